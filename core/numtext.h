@@ -1,0 +1,45 @@
+#pragma once
+// Number text: the program's one place for turning reals into text and back.
+// Every number is written and read with "." and no grouping, whatever the locale.
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+using Real = long double;  // the 80-bit extended real of measured and converted values
+
+// Failures are exceptions carrying a German text for the general error report.
+struct MensoldeError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+// A text that is not a number (or a fraction whose parts are not numbers).
+struct ConvertError : MensoldeError {
+  using MensoldeError::MensoldeError;
+};
+// Division by zero, e.g. a fraction with denominator 0. Distinct from ConvertError.
+struct DivByZeroError : MensoldeError {
+  using MensoldeError::MensoldeError;
+};
+// A value that does not fit where it must go (e.g. rounding into an integer).
+struct RangeError : MensoldeError {
+  using MensoldeError::MensoldeError;
+};
+
+// Tolerance of SnapToInteger; a copy of the setting Grenzwert. Starts at 0.
+extern Real SnapTolerance;
+
+std::string FixedText(Real x, int digits, int width = 0);
+Real RoundDecimals(Real x, int digits);
+void TrimZeros(std::string& text);
+void BlankZeros(std::string& text);
+std::string FieldOf(const std::string& text, char separator, int n);
+
+// Plain number: [blanks][sign]digits[.digits][(E|e)[sign]digits][blanks]. Throws ConvertError.
+Real PlainNumber(const std::string& text);
+// Whole number: [sign]digits. Throws ConvertError (RangeError when it does not fit 64 bits).
+int64_t WholeNumber(const std::string& text);
+// Plain number or mixed fraction "w n/d". Throws ConvertError or DivByZeroError.
+Real MixedToFloat(const std::string& text);
+
+bool SnapToInteger(Real& x);
+void SwapIntegers(int32_t& a, int32_t& b);

@@ -1,0 +1,95 @@
+#pragma once
+// The 28 user settings with their defaults, their per-user store and the window positions.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/numtext.h"
+
+using TColor = uint32_t;  // 0x00BBGGRR, red in the low byte
+
+// The twelve drawing settings that every new figure copies when it is created.
+struct FigureStyle {
+  TColor Linienfarbe = 255;
+  TColor Zahlenfarbe = 65280;
+  TColor Hintergrundfarbe = 0;
+  bool Diagonale = false;
+  bool DiagonaleZuerst = false;
+  bool Bemasst = true;
+  bool SeitenProportion = true;
+  bool PunkteAnzeigen = true;
+  bool Transparent = false;
+  bool KreisMitte = false;
+  bool Fill = false;
+  TColor FillColor = 16711680;
+};
+
+struct TSettings {
+  bool AusgabeAlsBruch = false;     // "Ausgabe als Bruch"
+  int32_t Stellen = 3;              // "Stellen"
+  int32_t StellenDreisatz = 3;      // "Stellen Dreisatz"
+  int32_t Zeilen = 10;              // "Zeilen"
+  int32_t MaximalerNenner = 20;     // "Maximaler Nenner"
+  Real Grenzwert = 0.01L;           // "Grenzwert"
+  int32_t Von = 0;                  // "Von": absolute catalogue index of the from-unit
+  int32_t Zu = 0;                   // "Zu"
+  Real ReihenSummand = 1;           // "Reihen-Summand"
+  Real ReihenFaktor = 1;            // "Reihen-Faktor"
+  Real ReihenDividend = 1;          // "Reihen-Dividend"
+  std::string BitmapHG = "mens1background.bmp";
+  std::string BitmapLogo = "mens1.bmp";
+  bool AutoSnap = false;
+  bool CopyObj = false;
+  TColor Markierungsfarbe = 65280;
+  FigureStyle Style;                // settings 16 and 18 to 28
+};
+
+// The program-wide settings, held for the whole run.
+extern TSettings Settings;
+
+// A per-user store of named, typed values (the registry's key "Software\Harlund\Mensolde").
+class SettingsStore {
+ public:
+  virtual ~SettingsStore() = default;
+  virtual bool Open() = 0;  // creates the store when missing; false: every read and write fails
+  virtual void Close() = 0;  // writes what changed; never leaves a half-written store
+  // Each read answers false when the value is missing or of another kind.
+  virtual bool ReadDword(const std::string& name, uint32_t& value) = 0;
+  virtual bool ReadBinary(const std::string& name, std::vector<uint8_t>& value) = 0;
+  // A missing text value reads as the empty text (true); false only for another kind.
+  virtual bool ReadString(const std::string& name, std::string& value) = 0;
+  virtual bool WriteDword(const std::string& name, uint32_t value) = 0;
+  virtual bool WriteBinary(const std::string& name, const std::vector<uint8_t>& value) = 0;
+  virtual bool WriteString(const std::string& name, const std::string& value) = 0;
+};
+
+// The store as one file in registry-export form, saved atomically.
+std::unique_ptr<SettingsStore> MakeRegFileStore(const std::string& path);
+// $XDG_CONFIG_HOME/Harlund/Mensolde.reg (default ~/.config).
+std::string DefaultStorePath();
+
+void LoadSettings(SettingsStore& store, TSettings& settings);
+void SaveSettings(SettingsStore& store, const TSettings& settings);
+
+// A window whose position is kept in the store under "<Name>.Left" and "<Name>.Top".
+class PositionedWindow {
+ public:
+  virtual ~PositionedWindow() = default;
+  virtual std::string WindowName() const = 0;
+  virtual int WindowLeft() const = 0;
+  virtual int WindowTop() const = 0;
+  virtual void SetWindowLeft(int left) = 0;
+  virtual void SetWindowTop(int top) = 0;
+  virtual void RepaintWindow() = 0;
+};
+
+// direction 0 loads, 1 saves; windows in creation order.
+void WindowPositions(SettingsStore& store, const std::vector<PositionedWindow*>& windows, int direction);
+inline void LoadWindowPositions(SettingsStore& store, const std::vector<PositionedWindow*>& windows) {
+  WindowPositions(store, windows, 0);
+}
+inline void SaveWindowPositions(SettingsStore& store, const std::vector<PositionedWindow*>& windows) {
+  WindowPositions(store, windows, 1);
+}
