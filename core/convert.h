@@ -27,6 +27,10 @@ struct CalcResult {
   Real Difference = 0;
   Real BackValue = 0;
 };
+// Uses Stellen, AusgabeAlsBruch and MaximalerNenner of the settings; snapping goes through
+// SnapToInteger and so uses SnapTolerance, the copy of Grenzwert. In fraction mode a negative
+// result gives each part its own sign ("-3 -1/3"), so the text reads back through MixedToFloat
+// to the shown value; a magnitude of 2^63 or more, which no integer can hold, shows as decimals.
 CalcResult Calculate(Real value, const TUnit& from, const TUnit& to, const TSettings& settings);
 
 // The texts of EdRoundFrom, LbDiff and EdRoundResult; all empty when Difference is 0.

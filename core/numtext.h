@@ -28,6 +28,8 @@ struct RangeError : MensoldeError {
 // Tolerance of SnapToInteger; a copy of the setting Grenzwert. Starts at 0.
 extern Real SnapTolerance;
 
+// 18 significant digits rounded to `digits` decimals, halves away from zero; scientific
+// (1.23456789012345678E+20) above 18 integer digits.
 std::string FixedText(Real x, int digits, int width = 0);
 Real RoundDecimals(Real x, int digits);
 void TrimZeros(std::string& text);
@@ -38,8 +40,10 @@ std::string FieldOf(const std::string& text, char separator, int n);
 Real PlainNumber(const std::string& text);
 // Whole number: [sign]digits. Throws ConvertError (RangeError when it does not fit 64 bits).
 int64_t WholeNumber(const std::string& text);
-// Plain number or mixed fraction "w n/d". Throws ConvertError or DivByZeroError.
+// Plain number or mixed fraction "w n/d" (each part with its own sign; only blanks may
+// follow). Throws ConvertError, naming the text, or DivByZeroError for a zero denominator.
 Real MixedToFloat(const std::string& text);
 
+// True when x lay closer than SnapTolerance to a whole number; x is then that number.
 bool SnapToInteger(Real& x);
 void SwapIntegers(int32_t& a, int32_t& b);

@@ -65,8 +65,12 @@ class SettingsStore {
   virtual bool WriteString(const std::string& name, const std::string& value) = 0;
 };
 
-// The store as one file in registry-export form, saved atomically.
+// The store as one file in registry-export form, saved atomically. A missing file is an
+// empty store; the file and its folders are made by the first save that writes a value.
+// Lines and keys it does not know are kept as they stand.
 std::unique_ptr<SettingsStore> MakeRegFileStore(const std::string& path);
+// The same over a text in memory: Open reads `text`, Close puts the saved text into it.
+std::unique_ptr<SettingsStore> MakeRegTextStore(std::string& text);
 // $XDG_CONFIG_HOME/Harlund/Mensolde.reg (default ~/.config).
 std::string DefaultStorePath();
 

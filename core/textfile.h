@@ -25,6 +25,9 @@ class TextFileReader {
 
 class TextFileWriter {
  public:
+  TextFileWriter() = default;
+  TextFileWriter(const TextFileWriter&) = delete;  // owns the open file
+  TextFileWriter& operator=(const TextFileWriter&) = delete;
   ~TextFileWriter();
   bool WriteLine(const std::string& utf8Line);  // adds the line end
   bool Write(const std::string& utf8Text);

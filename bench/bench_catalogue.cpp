@@ -1,0 +1,67 @@
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "core/catalogue.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A catalogue of `units` units in categories of 100, each unit with all three value fields.
+std::string GeneratedFile(int units) {
+  fs::path path = fs::temp_directory_path() / ("mensolde-bench-" + std::to_string(units) + ".txt");
+  if (!fs::exists(path)) {
+    std::ofstream out(path, std::ios::binary);
+    out << "; generated\r\n";
+    for (int i = 0; i < units; ++i) {
+      if (i % 100 == 0) out << "[Kategorie Nr. " << i / 100 << "]\t" << 1 + i / 100 % 9 << "\r\n";
+      out << "Einheit Nr. " << i << " (Fuß)\t0." << 250000 + i << "\t0\t" << 1 + i % 16 << "\r\n";
+    }
+  }
+  return path.string();
+}
+
+void Load(benchmark::State& state, const std::string& path) {
+  TCatalogue catalogue;
+  for (auto _ : state) {
+    LoadCatalogue(catalogue, path);
+    benchmark::DoNotOptimize(catalogue.Count());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(fs::file_size(path)));
+  state.counters["entries"] = catalogue.Count();
+}
+
+void BM_LoadShippedCatalogue(benchmark::State& state) {
+  const std::string path = MENSOLDE_SOURCE_DIR "/data/mens1.txt";
+  if (!fs::exists(path)) {
+    state.SkipWithError("data/mens1.txt fehlt");
+    return;
+  }
+  Load(state, path);
+}
+BENCHMARK(BM_LoadShippedCatalogue);
+
+void BM_LoadGeneratedCatalogue(benchmark::State& state) {
+  Load(state, GeneratedFile(static_cast<int>(state.range(0))));
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_LoadGeneratedCatalogue)->Arg(10000)->Arg(30000)->Arg(100000)->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_LookupUnitByIndex(benchmark::State& state) {
+  TCatalogue catalogue;
+  LoadCatalogue(catalogue, GeneratedFile(100000));
+  TUnit unit;
+  int index = 0;
+  for (auto _ : state) {
+    catalogue.LookupUnit(unit, index);
+    benchmark::DoNotOptimize(unit.Factor);
+    index = (index + 7919) % catalogue.Count();
+  }
+}
+BENCHMARK(BM_LookupUnitByIndex);
+
+}  // namespace

@@ -1,0 +1,115 @@
+#include "core/convert.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace {
+
+class StderrReporter : public Reporter {
+ public:
+  void Warning(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
+  void Error(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
+};
+
+StderrReporter defaultReporter;
+Reporter* currentReporter = nullptr;
+
+// From here on every long double is a whole number, so no integer type can take it.
+constexpr Real RoundingLimit = 0x1p63L;
+
+std::string Trimmed(std::string text) {
+  TrimZeros(text);
+  return text;
+}
+
+std::string Blanked(std::string text) {
+  BlankZeros(text);
+  return text;
+}
+
+}  // namespace
+
+Reporter& CurrentReporter() { return currentReporter ? *currentReporter : defaultReporter; }
+void SetReporter(Reporter* reporter) { currentReporter = reporter; }
+
+Real Convert(const TUnit& from, const TUnit& to, Real x) {
+  if (to.Factor == 0) {
+    CurrentReporter().Warning("Divisor = 0");
+    return 1;
+  }
+  return (x * from.Factor + from.Offset - to.Offset) * (1 / to.Factor);
+}
+
+CalcResult Calculate(Real value, const TUnit& from, const TUnit& to, const TSettings& settings) {
+  CalcResult r;
+  r.ExactResult = Convert(from, to, value);
+  Real shown = r.ExactResult;
+  bool decimal = true;
+
+  if (settings.AusgabeAlsBruch && std::isfinite(shown)) {
+    if (to.Subdivisions > 0)  // nearbyintl in the default rounding mode: a half to the even one
+      shown = std::nearbyint(r.ExactResult * to.Subdivisions) / to.Subdivisions;
+    if (std::fabs(shown) < RoundingLimit && !SnapToInteger(shown)) {
+      Real whole = std::trunc(shown);
+      Real frac = shown - whole;
+      Real acc = frac;
+      for (int64_t n = 2; n <= settings.MaximalerNenner; ++n) {
+        acc = acc + frac;
+        if (SnapToInteger(acc)) {
+          shown = acc / n + whole;
+          r.ResultText = FixedText(acc, 0) + "/" + std::to_string(n);
+          if (whole != 0) r.ResultText = FixedText(whole, 0) + " " + r.ResultText;
+          decimal = false;
+          break;
+        }
+      }
+    }
+  }
+
+  if (decimal) r.ResultText = Trimmed(FixedText(shown, settings.Stellen));
+  int diffDigits = settings.Stellen < std::numeric_limits<int32_t>::max() ? settings.Stellen + 1
+                                                                          : settings.Stellen;
+  r.Difference = RoundDecimals(shown - r.ExactResult, diffDigits);
+  r.BackValue = r.Difference != 0 ? Convert(to, from, shown) : 0;
+  return r;
+}
+
+ResultLabels MakeResultLabels(const std::string& inputText, const CalcResult& result, int stellen) {
+  ResultLabels labels;
+  if (result.Difference == 0) return labels;
+  labels.RoundFrom = inputText + " = " + Trimmed(FixedText(result.ExactResult, stellen));
+  labels.Diff = (result.Difference > 0 ? "< " : "> ") + Trimmed(FixedText(std::fabs(result.Difference), stellen));
+  if (result.BackValue != 0)
+    labels.RoundResult = result.ResultText + " = " + Trimmed(FixedText(result.BackValue, stellen));
+  return labels;
+}
+
+std::vector<std::string> FillSeries(SeriesKind kind, Real value, const TUnit& from, const TUnit& to,
+                                    const TSettings& settings) {
+  static constexpr const char* signs[3] = {"+", "x", ":"};
+  Real stepSetting = kind == SeriesKind::Plus    ? settings.ReihenSummand
+                     : kind == SeriesKind::Times ? settings.ReihenFaktor
+                                                 : settings.ReihenDividend;
+  std::vector<std::string> lines;
+  lines.push_back(Trimmed(FixedText(value, settings.Stellen)) + " " + from.Name);
+  for (int32_t k = 1; k <= settings.Zeilen; ++k) {
+    Real step = k * stepSetting;
+    Real x;
+    switch (kind) {
+      case SeriesKind::Plus: x = value + step; break;
+      case SeriesKind::Times: x = value * step; break;
+      default:
+        if (step == 0) {
+          CurrentReporter().Error("Division durch Null");
+          return lines;
+        }
+        x = value / step;
+    }
+    Real y = Convert(from, to, x);
+    lines.push_back(signs[static_cast<int>(kind)] + Blanked(FixedText(step, settings.Stellen, 8)) +
+                    "\t => " + Blanked(FixedText(y, settings.Stellen)) + "\t" + to.Name);
+    if (k == std::numeric_limits<int32_t>::max()) break;
+  }
+  return lines;
+}

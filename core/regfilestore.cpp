@@ -1,0 +1,596 @@
+// The settings store as a text file in the registry's export form, so the kinds of the
+// values (number, binary, text) survive exactly and a user can read and edit the file.
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "core/settings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kHeader[] = "Windows Registry Editor Version 5.00";
+const char kKey[] = "HKEY_CURRENT_USER\\Software\\Harlund\\Mensolde";
+
+enum class ValueKind { Dword, Binary, Text, Other, Deleted, Malformed };
+
+struct Value {
+  ValueKind kind = ValueKind::Malformed;
+  uint32_t dword = 0;
+  std::vector<uint8_t> bytes;
+  std::string text;
+};
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Value and key names of the registry ignore case.
+bool SameName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  return true;
+}
+
+std::string Trim(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t");
+  if (b == std::string::npos) return std::string();
+  size_t e = s.find_last_not_of(" \t");
+  return s.substr(b, e - b + 1);
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  c = Lower(c);
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// A quoted text with \\ and \" escaped, starting at s[i] == '"'; i ends after the closing quote.
+bool ParseQuoted(const std::string& s, size_t& i, std::string& out) {
+  if (i >= s.size() || s[i] != '"') return false;
+  out.clear();
+  for (++i; i < s.size(); ++i) {
+    char c = s[i];
+    if (c == '"') {
+      ++i;
+      return true;
+    }
+    if (c == '\\' && i + 1 < s.size() && (s[i + 1] == '\\' || s[i + 1] == '"')) c = s[++i];
+    out += c;
+  }
+  return false;
+}
+
+std::string Quote(const std::string& s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '\\' || c == '"') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+bool ParseHexList(const std::string& s, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  std::string list = Trim(s);
+  if (list.empty()) return true;
+  size_t i = 0;
+  while (true) {
+    while (i < list.size() && (list[i] == ' ' || list[i] == '\t')) ++i;
+    int value = 0, count = 0;
+    for (; i < list.size() && HexDigit(list[i]) >= 0 && count <= 2; ++i, ++count)
+      value = value * 16 + HexDigit(list[i]);
+    if (count < 1 || count > 2) return false;
+    bytes.push_back(static_cast<uint8_t>(value));
+    while (i < list.size() && (list[i] == ' ' || list[i] == '\t')) ++i;
+    if (i == list.size()) return true;
+    if (list[i] != ',') return false;
+    ++i;
+    while (i < list.size() && (list[i] == ' ' || list[i] == '\t')) ++i;
+    if (i == list.size()) return true;  // a trailing comma
+  }
+}
+
+void AppendUtf8(std::string& out, uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// UTF-16LE as the registry keeps it; a lone surrogate becomes U+FFFD.
+std::string Utf8FromUtf16Le(const uint8_t* p, size_t size) {
+  std::string out;
+  for (size_t i = 0; i + 1 < size; i += 2) {
+    uint32_t c = p[i] | (p[i + 1] << 8);
+    if (c >= 0xD800 && c <= 0xDBFF && i + 3 < size) {
+      uint32_t low = p[i + 2] | (p[i + 3] << 8);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+        i += 2;
+      } else {
+        c = 0xFFFD;
+      }
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    AppendUtf8(out, c);
+  }
+  return out;
+}
+
+std::vector<uint8_t> Utf16LeFromUtf8(const std::string& s) {
+  std::vector<uint8_t> out;
+  auto put = [&out](uint32_t u) {
+    out.push_back(static_cast<uint8_t>(u & 0xFF));
+    out.push_back(static_cast<uint8_t>(u >> 8));
+  };
+  for (size_t i = 0; i < s.size();) {
+    unsigned char b = static_cast<unsigned char>(s[i]);
+    uint32_t c = 0xFFFD;
+    size_t len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+    if (len == 1) {
+      c = b;
+    } else if (len > 1 && i + len <= s.size()) {
+      c = b & (0x7F >> len);
+      for (size_t k = 1; k < len; ++k) {
+        unsigned char cont = static_cast<unsigned char>(s[i + k]);
+        if ((cont & 0xC0) != 0x80) {
+          len = 1, c = 0xFFFD;
+          break;
+        }
+        c = (c << 6) | (cont & 0x3F);
+      }
+      if (c > 0x10FFFF) c = 0xFFFD;
+    } else {
+      len = 1;
+    }
+    i += len;
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      put(0xD800 + (c >> 10));
+      put(0xDC00 + (c & 0x3FF));
+    } else {
+      put(c);
+    }
+  }
+  put(0);  // the registry keeps the closing zero
+  return out;
+}
+
+// The data after "=": "text", dword:xxxxxxxx, hex:.., hex(n):.. or - for a deleted value.
+Value ParseData(const std::string& data) {
+  Value v;
+  if (data == "-") {
+    v.kind = ValueKind::Deleted;
+    return v;
+  }
+  if (!data.empty() && data[0] == '"') {
+    size_t i = 0;
+    if (ParseQuoted(data, i, v.text) && Trim(data.substr(i)).empty()) v.kind = ValueKind::Text;
+    return v;
+  }
+  auto startsWith = [&data](const char* prefix) {
+    size_t n = std::strlen(prefix);
+    return data.size() >= n && SameName(data.substr(0, n), prefix);
+  };
+  if (startsWith("dword:")) {
+    std::string digits = Trim(data.substr(6));
+    if (digits.empty() || digits.size() > 8) return v;
+    for (char c : digits) {
+      if (HexDigit(c) < 0) return v;
+      v.dword = v.dword * 16 + static_cast<uint32_t>(HexDigit(c));
+    }
+    v.kind = ValueKind::Dword;
+    return v;
+  }
+  if (startsWith("hex:")) {
+    if (ParseHexList(data.substr(4), v.bytes)) v.kind = ValueKind::Binary;
+    return v;
+  }
+  if (startsWith("hex(")) {
+    size_t close = data.find("):");
+    if (close == std::string::npos || close == 4 || close > 12) return v;
+    unsigned type = 0;
+    for (size_t i = 4; i < close; ++i) {
+      if (HexDigit(data[i]) < 0) return v;
+      type = type * 16 + static_cast<unsigned>(HexDigit(data[i]));
+    }
+    std::vector<uint8_t> bytes;
+    if (!ParseHexList(data.substr(close + 2), bytes)) return v;
+    if (type == 1 || type == 2) {  // text, and expandable text read without expansion
+      std::string text = Utf8FromUtf16Le(bytes.data(), bytes.size());
+      while (!text.empty() && text.back() == '\0') text.pop_back();
+      v.text = text;
+      v.kind = ValueKind::Text;
+    } else if (type == 4 && bytes.size() == 4) {
+      v.dword = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+      v.kind = ValueKind::Dword;
+    } else if (type == 3) {
+      v.bytes = bytes;
+      v.kind = ValueKind::Binary;
+    } else {
+      v.kind = ValueKind::Other;
+    }
+    return v;
+  }
+  return v;
+}
+
+std::string FormatHex(const std::vector<uint8_t>& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (i) out += ',';
+    out += digits[bytes[i] >> 4];
+    out += digits[bytes[i] & 15];
+  }
+  return out;
+}
+
+std::string FormatValue(const std::string& name, const Value& v) {
+  std::string line = Quote(name) + "=";
+  switch (v.kind) {
+    case ValueKind::Dword: {
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "dword:%08x", static_cast<unsigned>(v.dword));
+      return line + buf;
+    }
+    case ValueKind::Binary:
+      return line + "hex:" + FormatHex(v.bytes);
+    default:
+      // Line breaks and other controls cannot stand in a quoted text of this form.
+      for (unsigned char c : v.text)
+        if (c < 0x20 || c == 0x7F) return line + "hex(1):" + FormatHex(Utf16LeFromUtf8(v.text));
+      return line + Quote(v.text);
+  }
+}
+
+// A line "[key]"; false for anything else.
+bool SectionName(const std::string& line, std::string& name) {
+  std::string t = Trim(line);
+  if (t.size() < 2 || t.front() != '[' || t.back() != ']') return false;
+  name = t.substr(1, t.size() - 2);
+  return true;
+}
+
+std::string FileToUtf8(std::string bytes) {
+  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+      static_cast<unsigned char>(bytes[1]) == 0xFE)  // as the registry editor itself writes it
+    return Utf8FromUtf16Le(reinterpret_cast<const uint8_t*>(bytes.data()) + 2, bytes.size() - 2);
+  if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
+  return bytes;
+}
+
+class RegFileStore : public SettingsStore {
+ public:
+  explicit RegFileStore(std::string path) : path_(std::move(path)) {}
+  explicit RegFileStore(std::string* memory) : path_("-"), memory_(memory) {}
+  ~RegFileStore() override { Close(); }
+
+  bool Open() override {
+    if (open_) return true;
+    if (path_.empty()) return false;
+    items_.clear();
+    sections_.clear();
+    written_.clear();
+    std::string bytes;
+    if (!ReadFile(bytes)) return false;
+    Parse(FileToUtf8(std::move(bytes)));
+    open_ = true;
+    return true;
+  }
+
+  void Close() override {
+    if (open_ && !written_.empty()) Save();
+    open_ = false;
+    items_.clear();
+    sections_.clear();
+    written_.clear();
+  }
+
+  bool ReadDword(const std::string& name, uint32_t& value) override {
+    const Value* v = Find(name);
+    if (!v || v->kind != ValueKind::Dword) return false;
+    value = v->dword;
+    return true;
+  }
+  bool ReadBinary(const std::string& name, std::vector<uint8_t>& value) override {
+    const Value* v = Find(name);
+    if (!v || v->kind != ValueKind::Binary) return false;
+    value = v->bytes;
+    return true;
+  }
+  bool ReadString(const std::string& name, std::string& value) override {
+    if (!open_) return false;
+    const Value* v = Find(name);
+    if (!v) {
+      value.clear();
+      return true;
+    }
+    if (v->kind != ValueKind::Text) return false;
+    value = v->text;
+    return true;
+  }
+  bool WriteDword(const std::string& name, uint32_t value) override {
+    Value v;
+    v.kind = ValueKind::Dword;
+    v.dword = value;
+    return Put(name, std::move(v));
+  }
+  bool WriteBinary(const std::string& name, const std::vector<uint8_t>& value) override {
+    Value v;
+    v.kind = ValueKind::Binary;
+    v.bytes = value;
+    return Put(name, std::move(v));
+  }
+  bool WriteString(const std::string& name, const std::string& value) override {
+    Value v;
+    v.kind = ValueKind::Text;
+    v.text = value;
+    return Put(name, std::move(v));
+  }
+
+ private:
+  // One logical line of the file, kept as written so that unknown lines survive a save.
+  struct Item {
+    std::string raw;
+    bool ours = false;  // a value line of our key
+    std::string name;
+    Value value;
+  };
+
+  // A missing file is an empty store; a file that exists but cannot be read is not opened,
+  // so a save can never replace what could not be read.
+  bool ReadFile(std::string& bytes) {
+    if (memory_) {
+      bytes = *memory_;
+      return true;
+    }
+    std::error_code ec;
+    if (!fs::exists(path_, ec)) return !ec;
+    std::FILE* f = std::fopen(path_.c_str(), "rb");
+    if (!f) return false;
+    char buf[65536];
+    size_t got;
+    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, got);
+    bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+  }
+
+  void Parse(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      size_t cut = end > start && text[end - 1] == '\r' ? end - 1 : end;
+      lines.emplace_back(text, start, cut - start);
+      start = end + 1;
+    }
+    items_.reserve(lines.size());
+    bool inOurs = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const size_t first = i;
+      Item item;
+      std::string section, continued;
+      if (SectionName(lines[i], section)) {
+        inOurs = SameName(section, kKey);
+        sections_.push_back({items_.size(), inOurs});
+      } else if (inOurs && !lines[i].empty() && lines[i][0] == '"') {
+        size_t p = 0;
+        std::string name;
+        if (ParseQuoted(lines[i], p, name)) {
+          while (p < lines[i].size() && (lines[i][p] == ' ' || lines[i][p] == '\t')) ++p;
+          if (p < lines[i].size() && lines[i][p] == '=') {
+            std::string data = Trim(lines[i].substr(p + 1));
+            // Long binary values go on over lines that end with a backslash.
+            if (data.size() >= 3 && SameName(data.substr(0, 3), "hex")) {
+              std::string ignored;
+              bool more = !data.empty() && data.back() == '\\';
+              while (more && i + 1 < lines.size() && !SectionName(lines[i + 1], ignored)) {
+                data.pop_back();
+                std::string next = Trim(lines[++i]);
+                continued += "\n" + lines[i];
+                data += next;
+                more = !next.empty() && next.back() == '\\';  // a blank line always ends it
+              }
+            }
+            item.value = ParseData(data);
+          }
+          item.ours = true;
+          item.name = name;
+        }
+      }
+      item.raw = std::move(lines[first]);
+      item.raw += continued;
+      items_.push_back(std::move(item));
+    }
+  }
+
+  const Value* Find(const std::string& name) const {
+    if (!open_) return nullptr;
+    for (const auto& w : written_)
+      if (SameName(w.first, name)) return &w.second;
+    for (auto it = items_.rbegin(); it != items_.rend(); ++it) {  // the last one counts
+      if (it->ours && SameName(it->name, name))
+        return it->value.kind == ValueKind::Deleted ? nullptr : &it->value;
+    }
+    return nullptr;
+  }
+
+  bool Put(const std::string& name, Value v) {
+    if (!open_) return false;
+    for (auto& w : written_) {
+      if (SameName(w.first, name)) {
+        w.second = std::move(v);
+        return true;
+      }
+    }
+    written_.emplace_back(name, std::move(v));
+    return true;
+  }
+
+  std::string Render() const {
+    std::vector<std::string> out;
+    std::vector<bool> done(written_.size(), false);
+    auto writtenIndex = [this](const std::string& name) -> int {
+      for (size_t k = 0; k < written_.size(); ++k)
+        if (SameName(written_[k].first, name)) return static_cast<int>(k);
+      return -1;
+    };
+    auto appendPending = [&]() {
+      size_t at = out.size();
+      while (at > 0 && Trim(out[at - 1]).empty()) --at;  // before the blank lines closing the key
+      std::vector<std::string> pending;
+      // A value line left open with a backslash would swallow the first new value.
+      if (at > 0 && !out[at - 1].empty() && out[at - 1].back() == '\\') pending.push_back("");
+      for (size_t k = 0; k < written_.size(); ++k) {
+        if (done[k]) continue;
+        done[k] = true;
+        pending.push_back(FormatValue(written_[k].first, written_[k].second));
+      }
+      out.insert(out.begin() + static_cast<long>(at), pending.begin(), pending.end());
+    };
+
+    bool hasHeader = false;
+    for (const auto& item : items_) {
+      if (Trim(item.raw).empty()) continue;
+      hasHeader = Trim(item.raw) == kHeader || Trim(item.raw) == "REGEDIT4";
+      break;
+    }
+    if (!hasHeader) {
+      out.push_back(kHeader);
+      out.push_back("");
+    }
+    bool inOurs = false, seenOurs = false;
+    size_t nextSection = 0;
+    for (size_t i = 0; i < items_.size(); ++i) {
+      if (nextSection < sections_.size() && sections_[nextSection].first == i) {
+        if (inOurs) appendPending();
+        inOurs = sections_[nextSection].second;
+        seenOurs = seenOurs || inOurs;
+        ++nextSection;
+      }
+      const Item& item = items_[i];
+      if (item.ours) {
+        int k = writtenIndex(item.name);
+        if (k >= 0) {
+          if (!done[k]) out.push_back(FormatValue(written_[k].first, written_[k].second));
+          done[k] = true;  // later copies of the same name would only shadow it
+          continue;
+        }
+      }
+      out.push_back(item.raw);
+    }
+    if (inOurs) appendPending();
+    if (!seenOurs) {
+      if (!out.empty() && !Trim(out.back()).empty()) out.push_back("");
+      out.push_back(std::string("[") + kKey + "]");
+      appendPending();
+      out.push_back("");
+    }
+    std::string text;
+    for (const auto& line : out) text += line + "\n";
+    return text;
+  }
+
+  // The whole file goes to a temporary file in the same folder, reaches the disk, and then
+  // replaces the old one in one step: a crash or a full disk leaves the old file or the new.
+  void Save() {
+    if (memory_) {
+      *memory_ = Render();
+      return;
+    }
+    std::error_code ec;
+    fs::path target = path_;
+    // Keep a link the user made (dotfiles); replace what it points to, even if not there yet.
+    for (int hops = 0; fs::is_symlink(target, ec); ++hops) {
+      fs::path link = fs::read_symlink(target, ec);
+      if (ec || hops == 40) return;
+      target = link.is_absolute() ? link : target.parent_path() / link;
+    }
+    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+    std::string tmpl = target.string() + ".XXXXXX";
+    int fd = mkstemp(tmpl.data());
+    if (fd < 0) return;
+    fchmod(fd, S_IRUSR | S_IWUSR);
+    const std::string text = Render();
+    bool ok = true;
+    for (size_t done = 0; ok && done < text.size();) {
+      ssize_t n = write(fd, text.data() + done, text.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      ok = n > 0;
+      if (ok) done += static_cast<size_t>(n);
+    }
+    ok = ok && fsync(fd) == 0;
+    ok = (close(fd) == 0) && ok;
+    if (!ok || std::rename(tmpl.c_str(), target.c_str()) != 0) {
+      unlink(tmpl.c_str());
+      return;
+    }
+    // Make the rename itself durable.
+    if (int dir = ::open(target.has_parent_path() ? target.parent_path().c_str() : ".", O_RDONLY | O_DIRECTORY);
+        dir >= 0) {
+      fsync(dir);
+      close(dir);
+    }
+  }
+
+  std::string path_;
+  std::string* memory_ = nullptr;
+  bool open_ = false;
+  std::vector<Item> items_;
+  std::vector<std::pair<size_t, bool>> sections_;  // first item of each key section; ours?
+  std::vector<std::pair<std::string, Value>> written_;  // in the order of writing
+};
+
+}  // namespace
+
+std::unique_ptr<SettingsStore> MakeRegFileStore(const std::string& path) {
+  return std::make_unique<RegFileStore>(path);
+}
+
+std::unique_ptr<SettingsStore> MakeRegTextStore(std::string& text) {
+  return std::make_unique<RegFileStore>(&text);
+}
+
+// A relative XDG_CONFIG_HOME is ignored, as the base-directory rules say. Without any home
+// folder the answer is empty, and a store on it never opens.
+std::string DefaultStorePath() {
+  std::string base;
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') {
+    base = xdg;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (!home || !home[0]) {
+      const passwd* pw = getpwuid(getuid());
+      if (!pw || !pw->pw_dir || !pw->pw_dir[0]) return std::string();
+      home = pw->pw_dir;
+    }
+    base = std::string(home) + "/.config";
+  }
+  return base + "/Harlund/Mensolde.reg";
+}

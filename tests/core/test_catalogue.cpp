@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/catalogue.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TCatalogue FromText(const std::string& bytes) {
+  TCatalogue catalogue;
+  LoadCatalogueBytes(catalogue, bytes);
+  return catalogue;
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "mensolde-cat-XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+  }
+  ~TempDir() { fs::remove_all(path_); }
+  std::string File(const std::string& name, const std::string& bytes) const {
+    std::string path = (path_ / name).string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+ private:
+  fs::path path_;
+};
+
+// Every kind of line the reader must tell apart, in CR LF.
+const std::string kFixture =
+    "; Quellen: erfunden\r\n"
+    "\r\n"
+    "[Römische Maße]\t3\r\n"            // 0
+    "pes\t0.296\t\t16\r\n"               // 1 (2, 3): empty third field, so 16 becomes the offset
+    "m\t1\r\n"                           // 4 (5)
+    "Meter genau\t1.0\t0\t10\r\n"        // 6 (7, 8, 9)
+    "nur Name\r\n"                       // 10
+    "[Leer]\r\n"                         // 11: category without units, no picture
+    "[Ohne Klammer\t7\r\n"               // 12: name runs to the end of the line, tabs included
+    "Elle [alt]\t0.5\r\n"                // 13: "[" makes it a category line
+    "[Zahl]\ta\r\n"                      // 14: no digit, no picture
+    "Rute\t4.5\tx\r\n";                  // 15 (16, 17): offset not a number
+
+}  // namespace
+
+TEST(Catalogue, BuildsTheTreeInFileOrderWithTextsAndPictures) {
+  TCatalogue c = FromText(kFixture);
+  struct Row {
+    int level;
+    const char* text;
+    int picture, selected, parent;
+  };
+  const Row rows[] = {
+      {0, "Römische Maße", 2, 2, -1},
+      {1, "pes", 6, 10, 0}, {2, "0.296", 12, 12, 1}, {2, "16", 14, 14, 1},
+      {1, "m", 8, 10, 0}, {2, "1", 12, 12, 4},
+      {1, "Meter genau", 6, 10, 0}, {2, "1.0", 12, 12, 6}, {2, "0", 13, 13, 6}, {2, "10", 14, 14, 6},
+      {1, "nur Name", 6, 10, 0},
+      {0, "Leer", -1, -1, -1},
+      {0, "Ohne Klammer\t7", 6, 6, -1},
+      {0, "alt", -1, -1, -1},
+      {0, "Zahl", -1, -1, -1},
+      {1, "Rute", 6, 10, 14}, {2, "4.5", 12, 12, 15}, {2, "x", 13, 13, 15},
+  };
+  ASSERT_EQ(c.Count(), static_cast<int>(std::size(rows)));
+  for (int i = 0; i < c.Count(); ++i) {
+    SCOPED_TRACE(i);
+    const CatalogueEntry& e = c.Entries()[i];
+    EXPECT_EQ(e.Level, rows[i].level);
+    EXPECT_EQ(e.Text, rows[i].text);
+    EXPECT_EQ(e.Picture, rows[i].picture);
+    EXPECT_EQ(e.SelectedPicture, rows[i].selected);
+    EXPECT_EQ(e.Parent, rows[i].parent);
+    EXPECT_EQ(c.Depth(i), rows[i].level);
+  }
+  // Sibling links make the same tree as the parents: categories, units, values in order.
+  EXPECT_EQ(c.Entries()[0].NextSibling, 11);
+  EXPECT_EQ(c.Entries()[11].NextSibling, 12);
+  EXPECT_EQ(c.Entries()[0].FirstChild, 1);
+  EXPECT_EQ(c.Entries()[1].NextSibling, 4);
+  EXPECT_EQ(c.Entries()[10].NextSibling, -1);
+  EXPECT_EQ(c.Entries()[6].FirstChild, 7);
+  EXPECT_EQ(c.Entries()[8].NextSibling, 9);
+  EXPECT_EQ(c.Entries()[11].FirstChild, -1);
+}
+
+TEST(Catalogue, ResolvesCategoriesAndValueEntriesToUnits) {
+  TCatalogue c = FromText(kFixture);
+  const std::pair<int, int> cases[] = {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {5, 4}, {9, 6}, {10, 10}, {14, 15}, {17, 15}};
+  for (auto [index, unit] : cases) EXPECT_EQ(c.ResolveUnitIndex(index), unit) << index;
+
+  for (int bad : {18, -1, 1000000}) {
+    try {
+      c.ResolveUnitIndex(bad);
+      ADD_FAILURE() << bad;
+    } catch (const RangeError& e) {
+      EXPECT_NE(std::string(e.what()).find(std::to_string(bad)), std::string::npos) << e.what();
+    }
+  }
+  try {
+    c.ResolveUnitIndex(11);
+    ADD_FAILURE();
+  } catch (const RangeError& e) {
+    EXPECT_NE(std::string(e.what()).find("Leer"), std::string::npos) << e.what();
+  }
+  EXPECT_THROW(FromText("").ResolveUnitIndex(0), RangeError);
+}
+
+TEST(Catalogue, UnitBeforeTheFirstCategoryIsUsable) {
+  TCatalogue c = FromText("frei\t2\n[K]\t1\nm\t1\n");
+  EXPECT_EQ(c.Entries()[0].Level, 1);
+  EXPECT_EQ(c.Depth(1), 1);
+  EXPECT_EQ(c.Entries()[0].NextSibling, 2);  // the category follows it at the top level
+  EXPECT_EQ(c.ResolveUnitIndex(0), 0);
+  EXPECT_EQ(c.ResolveUnitIndex(1), 0);
+  TUnit u;
+  c.LookupUnit(u, 0);
+  EXPECT_EQ(u.Name, "frei");
+  EXPECT_EQ(u.Factor, 2);
+  EXPECT_EQ(c.ResolveUnitIndex(2), 3);
+}
+
+TEST(Catalogue, LookupFillsTheFieldsInOrder) {
+  TCatalogue c = FromText(kFixture);
+  TUnit u;
+  c.LookupUnit(u, 6);
+  EXPECT_EQ(u.Name, "Meter genau");
+  EXPECT_EQ(u.Factor, 1);
+  EXPECT_EQ(u.Offset, 0);
+  EXPECT_EQ(u.Subdivisions, 10);
+
+  c.LookupUnit(u, 2);  // the value entry stands for its unit; 16 is read as the offset
+  EXPECT_EQ(u.Name, "pes");
+  EXPECT_EQ(u.Factor, 0.296L);
+  EXPECT_EQ(u.Offset, 16);
+  EXPECT_EQ(u.Subdivisions, 0);
+
+  c.LookupUnit(u, 10);
+  EXPECT_EQ(u.Name, "nur Name");
+  EXPECT_EQ(u.Factor, 0);
+  EXPECT_EQ(u.Offset, 0);
+  EXPECT_EQ(u.Subdivisions, 0);
+}
+
+TEST(Catalogue, BadNumbersNameTheTextAndTheUnitAndKeepEarlierFields) {
+  TCatalogue c = FromText(
+      "[K]\t1\n"
+      "A\tzwei\n"  // 1: factor
+      "B\t2\t0,5\n"  // 3: offset
+      "C\t2\t1\t3.5\n"  // 6: subdivisions not whole
+      "D\t2\t1\t99999999999\n"  // 10: subdivisions beyond 32 bits
+      "E\t1e99999\n");  // 14: factor overflows
+  struct Case {
+    int index;
+    const char* bad;
+    const char* name;
+    Real factor, offset;
+  };
+  const Case cases[] = {{1, "zwei", "A", 0, 0}, {3, "0,5", "B", 2, 0}, {6, "3.5", "C", 2, 1},
+                        {10, "99999999999", "D", 2, 1}, {14, "1e99999", "E", 0, 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TUnit u{9, 9, 9, "vorher"};
+    try {
+      c.LookupUnit(u, k.index);
+      ADD_FAILURE();
+    } catch (const MensoldeError& e) {
+      std::string text = e.what();
+      EXPECT_NE(text.find(k.bad), std::string::npos) << text;
+      EXPECT_NE(text.find(std::string("„") + k.name + "“"), std::string::npos) << text;
+    }
+    EXPECT_EQ(u.Name, k.name);
+    EXPECT_EQ(u.Factor, k.factor);
+    EXPECT_EQ(u.Offset, k.offset);
+    EXPECT_EQ(u.Subdivisions, 0);
+  }
+  TUnit u;
+  EXPECT_THROW(c.LookupUnit(u, 1), ConvertError);
+
+  TUnit kept{9, 8, 7, "vorher"};
+  EXPECT_THROW(c.LookupUnit(kept, 99), RangeError);
+  EXPECT_EQ(kept.Name, "vorher");
+  EXPECT_EQ(kept.Factor, 9);
+  EXPECT_EQ(kept.Subdivisions, 7);
+}
+
+TEST(Catalogue, StoredIndexThatNoLongerResolvesFallsBackToTheFirstUnit) {
+  TCatalogue c = FromText(kFixture);
+  TUnit u;
+  EXPECT_EQ(c.LookupUnitOrFirst(u, 6), 6);
+  EXPECT_EQ(u.Name, "Meter genau");
+  for (int stale : {500, -3, 11}) {
+    EXPECT_EQ(c.LookupUnitOrFirst(u, stale), 0) << stale;
+    EXPECT_EQ(u.Name, "pes");
+  }
+  // A bad number is no stale index: it stays an error for the user to see.
+  EXPECT_THROW(c.LookupUnitOrFirst(u, 15), ConvertError);
+  TCatalogue empty = FromText("; nichts\n");
+  EXPECT_THROW(empty.LookupUnitOrFirst(u, 4), RangeError);
+}
+
+TEST(Catalogue, FindsUnitsByExactNameInFileOrder) {
+  TCatalogue c = FromText("[A]\t1\nFuß\t0.3\n[B]\t1\nFuß\t0.31\nfuß\t0.32\n0.3\t1\n");
+  EXPECT_EQ(c.FindUnit("Fuß"), 1);
+  EXPECT_EQ(c.FindUnit("fuß"), 6);
+  EXPECT_EQ(c.FindUnit("A"), -1);   // categories are no units
+  EXPECT_EQ(c.FindUnit("0.3"), 8);  // a value entry's text is no name; the unit so named is
+  EXPECT_EQ(c.FindUnit("Fuss"), -1);
+}
+
+TEST(CatalogueFile, ReadsEveryLineEndAndEncoding) {
+  TempDir dir;
+  const std::pair<const char*, std::string> files[] = {
+      {"crlf", "[Maße]\t2\r\nFuß\t0.3\r\n"},
+      {"lf", "[Maße]\t2\nFuß\t0.3\n"},
+      {"cr", "[Maße]\t2\rFuß\t0.3"},
+      {"1252", "[Ma\xDF" "e]\t2\r\nFu\xDF\t0.3\r\n"},
+      {"bom", "\xEF\xBB\xBF[Maße]\t2\nFuß\t0.3\n"},
+  };
+  for (const auto& [name, bytes] : files) {
+    SCOPED_TRACE(name);
+    TCatalogue c;
+    LoadCatalogue(c, dir.File(name, bytes));
+    ASSERT_EQ(c.Count(), 3);
+    EXPECT_EQ(c.Entries()[0].Text, "Maße");
+    EXPECT_EQ(c.Entries()[1].Text, "Fuß");
+    EXPECT_EQ(c.Entries()[2].Text, "0.3");
+  }
+  TCatalogue c;
+  try {
+    LoadCatalogue(c, dir.File("x", "") + ".fehlt");
+    ADD_FAILURE();
+  } catch (const CatalogueFileError& e) {
+    EXPECT_STREQ(e.what(), "Datei nicht gefunden!");
+  }
+}
+
+TEST(CatalogueFile, AppendEndsAnUnterminatedLastLineAndReadsBack) {
+  TempDir dir;
+  std::string path = dir.File("mens1.txt", "[K]\t1\r\nm\t1");
+  AppendUnitLine(TUnit{0.3048L, -0.25L, 12, "Fuß (engl.)"}, path);
+  AppendUnitLine(TUnit{1.0L / 3, 0, 0, "Drittel"}, path);
+  EXPECT_EQ(TempDir::Read(path),
+            "[K]\t1\r\nm\t1\r\nFu\xDF (engl.)\t0.3048\t-0.25\r\nDrittel\t0.333333333333333333\t0\r\n");
+
+  TCatalogue c;
+  LoadCatalogue(c, path);
+  TUnit m, foot;
+  c.LookupUnit(m, 1);
+  EXPECT_EQ(m.Factor, 1);  // the old last line is intact
+  c.LookupUnit(foot, c.FindUnit("Fuß (engl.)"));
+  EXPECT_EQ(foot.Factor, 0.3048L);
+  EXPECT_EQ(foot.Offset, -0.25L);
+  EXPECT_EQ(foot.Subdivisions, 0);  // not part of the line
+}
+
+TEST(CatalogueFile, AppendKeepsTheFilesOwnLineEndsAndEncoding) {
+  TempDir dir;
+  std::string path = dir.File("mens1.txt", "[Maße]\t1\nm\t1\n");
+  AppendUnitLine(TUnit{2, 0, 0, "Doppelschritt"}, path);
+  EXPECT_EQ(TempDir::Read(path), "[Maße]\t1\nm\t1\nDoppelschritt\t2\t0\n");
+}
+
+TEST(CatalogueFile, AppendRefusesWhatWouldNotReadBackAndLeavesTheFileAlone) {
+  TempDir dir;
+  const std::string original = "[K]\t1\r\nm\t1\r\n";
+  std::string path = dir.File("mens1.txt", original);
+  for (const char* name : {"a\tb", "Elle [alt]", "zwei\r\nZeilen", "; Kommentar", "", "Ende\x1A"}) {
+    SCOPED_TRACE(name);
+    EXPECT_THROW(AppendUnitLine(TUnit{1, 0, 0, name}, path), MensoldeError);
+  }
+  // The code page of this file has no Greek letters.
+  EXPECT_THROW(AppendUnitLine(TUnit{1, 0, 0, "πούς"}, path), MensoldeError);
+  EXPECT_EQ(TempDir::Read(path), original);
+  EXPECT_THROW(AppendUnitLine(TUnit{1, 0, 0, "x"}, path + ".fehlt"), MensoldeError);
+  EXPECT_FALSE(fs::exists(path + ".fehlt"));
+}

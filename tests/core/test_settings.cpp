@@ -1,0 +1,382 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "core/settings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kHead =
+    "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Harlund\\Mensolde]\n";
+
+// Every one of the 28 settings away from its default.
+TSettings Changed() {
+  TSettings s;
+  s.AusgabeAlsBruch = true;
+  s.Stellen = -2;
+  s.StellenDreisatz = 7;
+  s.Zeilen = 25;
+  s.MaximalerNenner = 64;
+  s.Grenzwert = 0.125L;
+  s.Von = 17;
+  s.Zu = 2147483647;
+  s.ReihenSummand = 0.5L;
+  s.ReihenFaktor = -3;
+  s.ReihenDividend = 2.75L;
+  s.BitmapHG = "C:\\Bilder\\\"alt\" Fuß.bmp";
+  s.BitmapLogo = "zwei\nZeilen.bmp";
+  s.AutoSnap = true;
+  s.CopyObj = true;
+  s.Markierungsfarbe = 0x00123456;
+  s.Style.Linienfarbe = 0x00FFFFFF;
+  s.Style.Zahlenfarbe = 1;
+  s.Style.Hintergrundfarbe = 2;
+  s.Style.Diagonale = true;
+  s.Style.DiagonaleZuerst = true;
+  s.Style.Bemasst = false;
+  s.Style.SeitenProportion = false;
+  s.Style.PunkteAnzeigen = false;
+  s.Style.Transparent = true;
+  s.Style.KreisMitte = true;
+  s.Style.Fill = true;
+  s.Style.FillColor = 3;
+  return s;
+}
+
+// The settings as a list of texts, so that a mismatch names the setting.
+std::vector<std::string> Describe(const TSettings& s) {
+  auto b = [](bool v) { return std::string(v ? "1" : "0"); };
+  auto r = [](Real v) { return FixedText(v, 20); };
+  return {"AusgabeAlsBruch " + b(s.AusgabeAlsBruch), "Stellen " + std::to_string(s.Stellen),
+          "StellenDreisatz " + std::to_string(s.StellenDreisatz), "Zeilen " + std::to_string(s.Zeilen),
+          "MaximalerNenner " + std::to_string(s.MaximalerNenner), "Grenzwert " + r(s.Grenzwert),
+          "Von " + std::to_string(s.Von), "Zu " + std::to_string(s.Zu),
+          "ReihenSummand " + r(s.ReihenSummand), "ReihenFaktor " + r(s.ReihenFaktor),
+          "ReihenDividend " + r(s.ReihenDividend),
+          "BitmapHG " + s.BitmapHG, "BitmapLogo " + s.BitmapLogo, "AutoSnap " + b(s.AutoSnap),
+          "CopyObj " + b(s.CopyObj), "Linienfarbe " + std::to_string(s.Style.Linienfarbe),
+          "Markierungsfarbe " + std::to_string(s.Markierungsfarbe),
+          "Hintergrundfarbe " + std::to_string(s.Style.Hintergrundfarbe),
+          "Zahlenfarbe " + std::to_string(s.Style.Zahlenfarbe), "Diagonale " + b(s.Style.Diagonale),
+          "DiagonaleZuerst " + b(s.Style.DiagonaleZuerst), "Bemasst " + b(s.Style.Bemasst),
+          "SeitenProportion " + b(s.Style.SeitenProportion),
+          "PunkteAnzeigen " + b(s.Style.PunkteAnzeigen), "Transparent " + b(s.Style.Transparent),
+          "KreisMitte " + b(s.Style.KreisMitte), "Fill " + b(s.Style.Fill),
+          "FillColor " + std::to_string(s.Style.FillColor)};
+}
+
+// Settings 1..n from `a`, the rest from `b`.
+std::vector<std::string> FirstFrom(const TSettings& a, const TSettings& b, size_t n) {
+  auto d = Describe(b), first = Describe(a);
+  for (size_t i = 0; i < n; ++i) d[i] = first[i];
+  return d;
+}
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/settings-test-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    path_ = (dir_ / "Harlund" / "Mensolde.reg").string();
+    SnapTolerance = -1;  // a mark: shows whether loading pushed Grenzwert
+  }
+  void TearDown() override {
+    fs::remove_all(dir_);
+    SnapTolerance = 0;
+  }
+  void Put(const std::string& text) const {
+    fs::create_directories(fs::path(path_).parent_path());
+    std::ofstream(path_, std::ios::binary) << text;
+  }
+  std::string Get() const {
+    std::ifstream in(path_, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  TSettings Load() const {
+    TSettings s;
+    auto store = MakeRegFileStore(path_);
+    LoadSettings(*store, s);
+    return s;
+  }
+  void Save(const TSettings& s) const {
+    auto store = MakeRegFileStore(path_);
+    SaveSettings(*store, s);
+  }
+  size_t FilesInFolder() const {
+    auto folder = fs::path(path_).parent_path();
+    return std::distance(fs::directory_iterator(folder), fs::directory_iterator());
+  }
+
+  fs::path dir_;
+  std::string path_;
+};
+
+TEST_F(SettingsTest, NothingStoredKeepsTheDefaults) {
+  EXPECT_EQ(Describe(Load()), Describe(TSettings()));
+  EXPECT_EQ(SnapTolerance, -1);
+  EXPECT_FALSE(fs::exists(path_));  // loading alone writes nothing
+}
+
+TEST_F(SettingsTest, AllTwentyEightSurviveASave) {
+  const TSettings changed = Changed();
+  Save(changed);
+  EXPECT_EQ(Describe(Load()), Describe(changed));
+  EXPECT_EQ(SnapTolerance, 0.125L);
+
+  const std::string text = Get();
+  EXPECT_EQ(text.rfind(kHead, 0), 0u) << text;
+  for (const char* line : {"\"Stellen\"=dword:fffffffe\n", "\"Grenzwert\"=hex:00,00,00,00,00,00,c0,3f\n",
+                           "\"Zu\"=dword:7fffffff\n",
+                           "\"BitmapHG\"=\"C:\\\\Bilder\\\\\\\"alt\\\" Fuß.bmp\"\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  EXPECT_EQ((fs::status(path_).permissions() & fs::perms::all), fs::perms::owner_read | fs::perms::owner_write);
+
+  // The defaults written as the registry's export form shows them; reals pass through a double.
+  Save(TSettings());
+  EXPECT_NE(Get().find("\"Grenzwert\"=hex:7b,14,ae,47,e1,7a,84,3f\n"), std::string::npos);
+  EXPECT_NE(Get().find("\"Stellen\"=dword:00000003\n"), std::string::npos);
+  EXPECT_NE(Get().find("\"BitmapHG\"=\"mens1background.bmp\"\n"), std::string::npos);
+  TSettings defaults;
+  defaults.Grenzwert = static_cast<double>(defaults.Grenzwert);
+  EXPECT_EQ(Describe(Load()), Describe(defaults));
+}
+
+TEST_F(SettingsTest, LoadingStopsAtTheFirstMissingOrWrongValue) {
+  const TSettings changed = Changed();
+  Save(changed);
+  const std::string saved = Get();
+  auto without = [&saved](const std::string& name) {
+    size_t at = saved.find("\"" + name + "\"=");
+    return saved.substr(0, at) + saved.substr(saved.find('\n', at) + 1);
+  };
+  auto replaced = [&saved](const std::string& name, const std::string& data) {
+    size_t at = saved.find("\"" + name + "\"=");
+    size_t end = saved.find('\n', at);
+    return saved.substr(0, at) + "\"" + name + "\"=" + data + saved.substr(end);
+  };
+  const struct {
+    const char* what;
+    std::string file;
+    size_t loaded;   // settings taken from the file, in load order
+    bool snapPushed;
+  } cases[] = {
+      {"no Grenzwert", without("Grenzwert"), 5, false},
+      {"Grenzwert of 10 bytes", replaced("Grenzwert", "hex:00,00,00,00,00,00,c0,3f,00,00"), 5, false},
+      {"Grenzwert as number", replaced("Grenzwert", "dword:00000001"), 5, false},
+      {"Stellen as text", replaced("Stellen", "\"3\""), 1, false},
+      {"Stellen unreadable", replaced("Stellen", "dword:xyz"), 1, false},
+      {"Stellen too long", replaced("Stellen", "dword:123456789"), 1, false},
+      {"Von missing", without("Von"), 6, true},
+      {"Zahlenfarbe cut off", saved.substr(0, saved.find("\"Zahlenfarbe\"") + 9), 18, true},
+      {"BitmapLogo as number", replaced("BitmapLogo", "dword:00000001"), 12, true},
+      {"FillColor missing", without("FillColor"), 27, true},
+      {"deleted Stellen", replaced("Stellen", "-"), 1, false},
+  };
+  for (const auto& c : cases) {
+    Put(c.file);
+    SnapTolerance = -1;
+    EXPECT_EQ(Describe(Load()), FirstFrom(changed, TSettings(), c.loaded)) << c.what;
+    EXPECT_EQ(SnapTolerance, c.snapPushed ? 0.125L : -1) << c.what;
+  }
+}
+
+TEST_F(SettingsTest, TextValuesKeepTheirKindRules) {
+  // A missing text reads as empty and loading goes on; an expandable text is read as written.
+  const std::string expandable = "hex(2):25,00,54,00,45,00,4d,00,50,00,25,00,5c,00,78,00,00,00";  // %TEMP%\x
+  Put(kHead +
+      "\"Ausgabe als Bruch\"=dword:00000001\n\"Stellen\"=dword:00000004\n\"Stellen Dreisatz\"=dword:00000003\n"
+      "\"Zeilen\"=dword:0000000a\n\"Maximaler Nenner\"=dword:00000014\n"
+      "\"Grenzwert\"=hex:7b,14,ae,47,e1,7a,84,3f\n\"Von\"=dword:00000000\n\"Zu\"=dword:00000000\n"
+      "\"Reihen-Summand\"=hex:00,00,00,00,00,00,f0,3f\n\"Reihen-Faktor\"=hex:00,00,00,00,00,00,f0,3f\n"
+      "\"Reihen-Dividend\"=hex:00,00,00,00,00,00,f0,3f\n\"BitmapLogo\"=" + expandable + "\n"
+      "\"AutoSnap\"=dword:00000001\n");
+  TSettings s = Load();
+  EXPECT_EQ(s.Stellen, 4);
+  EXPECT_EQ(s.Grenzwert, static_cast<Real>(0.01));
+  EXPECT_EQ(SnapTolerance, static_cast<Real>(0.01));
+  EXPECT_EQ(s.BitmapHG, "");
+  EXPECT_EQ(s.BitmapLogo, "%TEMP%\\x");
+  EXPECT_TRUE(s.AutoSnap);
+  EXPECT_FALSE(s.CopyObj);  // missing: stop
+}
+
+TEST_F(SettingsTest, DamagedFilesMeanDefaults) {
+  const std::string damaged[] = {
+      std::string("\0\xff\xfe\x01garbage\n\n\n", 13),
+      "[HKEY_CURRENT_USER\\Software\\Harlund\\Mensolde\n\"Stellen\"=dword:00000009\n",  // no "]"
+      "[HKEY_CURRENT_USER\\Software\\Other]\n\"Ausgabe als Bruch\"=dword:00000001\n",
+      kHead + "\"Ausgabe als Bruch\"=dword:",
+      kHead + "\"Ausgabe als Bruch",
+      kHead + "\"Ausgabe als Bruch\"=hex:1,\\",
+      kHead + "\"Ausgabe als Bruch\"=hex:123456789abcdef0123",
+  };
+  for (const auto& file : damaged) {
+    Put(file);
+    EXPECT_EQ(Describe(Load()), Describe(TSettings())) << testing::PrintToString(file);
+  }
+  // A folder where the file should be cannot be read: nothing is loaded or written.
+  fs::remove(path_);
+  fs::create_directories(path_);
+  EXPECT_EQ(Describe(Load()), Describe(TSettings()));
+  Save(Changed());
+  EXPECT_TRUE(fs::is_directory(path_));
+  EXPECT_EQ(FilesInFolder(), 1u);
+}
+
+TEST_F(SettingsTest, ReadsWhatTheRegistryEditorExports) {
+  // UTF-16LE with a byte-order mark, CR LF, upper-case hex and a binary value over two lines.
+  const std::string utf8 =
+      "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\SOFTWARE\\Harlund\\Mensolde]\r\n"
+      "\"Ausgabe als Bruch\"=dword:00000001\r\n\"Stellen\"=dword:0000000C\r\n"
+      "\"Stellen Dreisatz\"=dword:00000003\r\n\"Zeilen\"=dword:0000000a\r\n"
+      "\"Maximaler Nenner\"=dword:00000014\r\n\"Grenzwert\"=hex:00,00,00,00,\\\r\n  00,00,c0,3f\r\n";
+  std::string utf16 = "\xFF\xFE";
+  for (char c : utf8) {
+    utf16 += c;
+    utf16 += '\0';
+  }
+  Put(utf16);
+  TSettings s = Load();
+  EXPECT_TRUE(s.AusgabeAlsBruch);
+  EXPECT_EQ(s.Stellen, 12);
+  EXPECT_EQ(s.Grenzwert, 0.125L);
+}
+
+TEST_F(SettingsTest, SavingKeepsWhatItDoesNotKnow) {
+  Put("Windows Registry Editor Version 5.00\n\n"
+      "; notes of the user\n"
+      "[HKEY_CURRENT_USER\\Software\\Harlund\\Other]\n\"Stellen\"=dword:00000063\n\n"
+      "[HKEY_CURRENT_USER\\Software\\Harlund\\Mensolde]\n"
+      "\"Stellen\"=dword:00000001\n"
+      "\"Eigenes\"=\"bleibt\"\n"
+      "\"Stellen\"=dword:00000002\n"
+      "\"Binär\"=hex:01,02,\\\n  03\n"
+      "\n[HKEY_CURRENT_USER\\Software\\Harlund\\Mensolde\\Unter]\n\"x\"=dword:00000001\n");
+  TSettings s;
+  s.Stellen = 5;
+  Save(s);
+  const std::string text = Get();
+  for (const char* kept : {"; notes of the user\n", "\"Stellen\"=dword:00000063\n", "\"Eigenes\"=\"bleibt\"\n",
+                           "\"Binär\"=hex:01,02,\\\n  03\n", "[HKEY_CURRENT_USER\\Software\\Harlund\\Mensolde\\Unter]\n\"x\"=dword:00000001\n"})
+    EXPECT_NE(text.find(kept), std::string::npos) << kept << "\n" << text;
+  // The value is written once, where it stood, and the new values go into the same key.
+  EXPECT_EQ(text.find("\"Stellen\"=dword:00000001"), std::string::npos) << text;
+  EXPECT_EQ(text.find("\"Stellen\"=dword:00000002"), std::string::npos) << text;
+  const size_t key = text.find("[HKEY_CURRENT_USER\\Software\\Harlund\\Mensolde]\n\"Stellen\"=dword:00000005\n");
+  EXPECT_NE(key, std::string::npos) << text;
+  EXPECT_LT(text.find("\"FillColor\""), text.find("\\Mensolde\\Unter]"));
+  EXPECT_EQ(Load().Stellen, 5);
+}
+
+TEST_F(SettingsTest, AFailedSaveLeavesTheOldFile) {
+  Save(Changed());
+  const std::string before = Get();
+  // A nearly full disk: the new, longer file cannot be written whole.
+  TSettings longer = Changed();
+  longer.BitmapHG = std::string(4000, 'x');
+  auto old = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved;
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit tight = saved;
+  tight.rlim_cur = 2048;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
+  Save(longer);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, old);
+  EXPECT_EQ(Get(), before);
+  EXPECT_EQ(FilesInFolder(), 1u);  // no temporary file left behind
+  Save(longer);
+  EXPECT_EQ(Load().BitmapHG, longer.BitmapHG);
+}
+
+TEST_F(SettingsTest, SavingFollowsALinkAndCreatesFolders) {
+  fs::create_directories(dir_ / "dotfiles");
+  fs::create_directories(fs::path(path_).parent_path());
+  fs::create_symlink(dir_ / "dotfiles" / "Mensolde.reg", path_);
+  Save(Changed());
+  EXPECT_TRUE(fs::is_symlink(path_));
+  EXPECT_EQ(Load().Zeilen, 25);
+
+  path_ = (dir_ / "a" / "b" / "Mensolde.reg").string();
+  Save(Changed());
+  EXPECT_EQ(Load().Zeilen, 25);
+}
+
+class FakeWindow : public PositionedWindow {
+ public:
+  FakeWindow(std::string name, int left, int top) : name_(std::move(name)), left_(left), top_(top) {}
+  std::string WindowName() const override { return name_; }
+  int WindowLeft() const override { return left_; }
+  int WindowTop() const override { return top_; }
+  void SetWindowLeft(int left) override { left_ = left; }
+  void SetWindowTop(int top) override { top_ = top; }
+  void RepaintWindow() override { ++repaints_; }
+  std::string name_;
+  int left_, top_, repaints_ = 0;
+};
+
+TEST_F(SettingsTest, WindowPositionsPerWindow) {
+  FakeWindow main("FMain", -1900, 40), list("FList_1", 300, 2000);
+  auto store = MakeRegFileStore(path_);
+  SaveWindowPositions(*store, {&main, &list});
+  SaveSettings(*store, Changed());  // a later save keeps the positions
+  const std::string text = Get();
+  EXPECT_NE(text.find("\"FMain.Left\"=dword:fffff894\n"), std::string::npos) << text;
+
+  Put(text.substr(0, text.find("\"FList_1.Top\"")));  // the second window lost its top edge
+  FakeWindow main2("FMain", 0, 0), list2("FList_1", 7, 8), other("FAbout", 9, 10);
+  LoadWindowPositions(*store, {&main2, &list2, &other});
+  EXPECT_EQ(main2.left_, -1900);
+  EXPECT_EQ(main2.top_, 40);
+  EXPECT_EQ(main2.repaints_, 1);
+  EXPECT_EQ(list2.left_, 300);  // moved only horizontally
+  EXPECT_EQ(list2.top_, 8);
+  EXPECT_EQ(list2.repaints_, 0);
+  EXPECT_EQ(other.left_, 9);  // nothing stored: untouched
+  EXPECT_EQ(other.top_, 10);
+}
+
+TEST_F(SettingsTest, StoreIsClosedOutsideOpenAndClose) {
+  auto store = MakeRegFileStore(path_);
+  uint32_t v;
+  std::string text;
+  EXPECT_FALSE(store->WriteDword("Stellen", 1));
+  EXPECT_FALSE(store->ReadDword("Stellen", v));
+  EXPECT_FALSE(store->ReadString("BitmapHG", text));
+  ASSERT_TRUE(store->Open());
+  EXPECT_TRUE(store->WriteDword("stellen", 4));  // names ignore case, as in the registry
+  EXPECT_TRUE(store->ReadDword("Stellen", v));
+  EXPECT_EQ(v, 4u);
+  EXPECT_FALSE(store->ReadString("Stellen", text));  // another kind
+  EXPECT_TRUE(store->ReadString("Neu", text));
+  EXPECT_EQ(text, "");
+  store->Close();
+  EXPECT_FALSE(store->ReadDword("Stellen", v));
+  EXPECT_FALSE(MakeRegFileStore("")->Open());
+}
+
+TEST(DefaultStorePath, FollowsXdgConfigHome) {
+  const char* oldXdg = std::getenv("XDG_CONFIG_HOME");
+  const char* oldHome = std::getenv("HOME");
+  const std::string saved = oldXdg ? oldXdg : "", savedHome = oldHome ? oldHome : "";
+  setenv("XDG_CONFIG_HOME", "/x/conf", 1);
+  EXPECT_EQ(DefaultStorePath(), "/x/conf/Harlund/Mensolde.reg");
+  setenv("XDG_CONFIG_HOME", "relative", 1);  // ignored
+  setenv("HOME", "/home/u", 1);
+  EXPECT_EQ(DefaultStorePath(), "/home/u/.config/Harlund/Mensolde.reg");
+  unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(DefaultStorePath(), "/home/u/.config/Harlund/Mensolde.reg");
+  if (oldXdg) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+  if (oldHome) setenv("HOME", savedHome.c_str(), 1);
+}
+
+}  // namespace
