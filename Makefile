@@ -4,7 +4,7 @@ BUILD ?= build
 ASAN  ?= build-asan
 JOBS  ?= $(shell nproc)
 
-.PHONY: run test deps build build-asan bench clean
+.PHONY: run test deps build build-asan bench clean pictures
 
 deps:
 	@bash scripts/install-deps.sh
@@ -26,6 +26,10 @@ test: build build-asan
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
+
+# Redraws the pictures of data/ from tools/mensolde-pictures.cpp.
+pictures: build
+	@$(BUILD)/tools/mensolde-pictures data
 
 clean:
 	rm -rf $(BUILD) $(ASAN)
