@@ -1,0 +1,104 @@
+#pragma once
+// The base of every measuring figure: points, name, options, building state, and the
+// one table of virtual operations that the figure kinds fill in.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/settings.h"
+#include "drawing/geometry.h"
+
+// Receives the sections of the figures file. The writer keeps the headers of one
+// file unique; each call answers false on a write error, which ends the section.
+class TFigureWriter {
+ public:
+  virtual ~TFigureWriter() = default;
+  virtual bool BeginSection(const std::string& header) = 0;
+  virtual bool WriteValue(const std::string& key, const std::string& value) = 0;
+};
+
+// The key=value lines of one section of the figures file.
+using TSectionLines = std::vector<std::string>;
+// The text after the first "=" of the first line whose key equals key without regard
+// to (ASCII) case; the empty text when there is none.
+std::string SectionValue(const TSectionLines& lines, std::string_view key);
+// A coordinate in general notation: at most 15 significant digits, plain digits for
+// whole numbers, an exponent with "E" only for very large or small values.
+std::string GeneralText(Real v);
+
+class TDrawObject {
+ public:
+  std::string Name;
+  std::string PropertiesText;
+  FigureStyle Options;           // copied from Settings.Style at creation
+  std::vector<TEPoint> Points;   // construction order
+  int32_t Status = 0;            // 0 no click yet, N > 0 N clicks taken (or a list function), -1 complete
+  bool Highlight = false;
+
+  TDrawObject();  // options from the current settings
+  virtual ~TDrawObject();
+  TDrawObject(const TDrawObject&) = delete;
+  TDrawObject& operator=(const TDrawObject&) = delete;
+
+  // --- the table of virtual operations, in slot order (slot 1, Free, is the destructor)
+  virtual std::unique_ptr<TDrawObject> Create() const = 0;       // 0: a new, empty figure of the same class
+  virtual std::unique_ptr<TDrawObject> Copy() const;             // 2
+  virtual void Click(int32_t x, int32_t y);                      // 3
+  virtual void Drag(int32_t x, int32_t y) = 0;                   // 4
+  virtual void Ready();                                          // 5
+  virtual void Finish();                                         // 6
+  virtual void Draw();                                           // 7
+  virtual void DrawPoints();                                     // 8
+  virtual void Move(Real dx, Real dy);                           // 9
+  virtual void Turn(Real cx, Real cy, Real angle);               // 10
+  virtual void Scale(Real cx, Real cy, Real factor);             // 11
+  virtual void WriteResults();                                   // 12
+  virtual void SaveToFile(TFigureWriter& out) const;             // 13
+  // 14: options and points, then Finish. Keeps only the points that Finish does not
+  // derive (ConstructionPoints), so a saved and loaded figure has the same points.
+  // False when the section lacks points the kind needs: the caller drops the figure.
+  virtual bool ReadFromFile(const TSectionLines& lines);
+  virtual TScreenPoint StatusPt(int32_t i) const;                // 15: (0, 0) when there is no point i
+  virtual Real MinDist(int32_t x, int32_t y) const;              // 16
+  virtual bool Snap(int32_t& x, int32_t& y) const;               // 17
+  virtual std::string Properties() const;                        // 18
+  virtual void SetStatus(int32_t n);                             // 19
+  virtual void SetHighlight(bool f);                             // 20
+  virtual bool Highlighted() const;                              // 21
+
+  // --- further virtual operations of this implementation
+  // Class name of the class table ("TLine"): the figure's type in the figures file.
+  virtual std::string ClassName() const = 0;
+  // How many leading points the clicks give (Finish derives the rest); what the
+  // figures file keeps on loading.
+  virtual int32_t ConstructionPoints() const { return 0; }
+
+  // --- non-virtual operations; a point index outside Points throws std::out_of_range
+  int32_t NewPoint(Real x, Real y);  // index of the new point
+  void SetPoint(int32_t i, Real x, Real y);
+  TEPoint& EPt(int32_t i);
+  const TEPoint& EPt(int32_t i) const;
+  TScreenPoint Pt(int32_t i) const;
+  Real Dist(int32_t i, int32_t j) const;
+  Real WriteDist(int32_t i, int32_t j);
+  Real WriteDistAt(int32_t i, int32_t j, TScreenPoint p);
+  bool Dragging() const { return Status > 0; }
+  bool Complete() const { return Status == -1; }
+  int32_t PointCount() const { return static_cast<int32_t>(Points.size()); }
+
+  // Label cell height handed to the canvas (see the canvases for the size shown).
+  static constexpr int32_t LabelFontHeight = 5;
+
+ protected:
+  // The measure label of value v with its top-left corner at p, in the figure's
+  // number and background colours.
+  void WriteValueAt(Real v, TScreenPoint p);
+  bool HasPoints(int32_t n) const { return PointCount() >= n; }
+};
+
+// Formats used by the properties texts.
+inline constexpr const char* CrLf = "\r\n";
+std::string LengthText(Real pixels);  // pixels * PixelFactor, two decimals

@@ -1,0 +1,62 @@
+#pragma once
+// The figures file: INI-form text (Windows-1252, CR LF), one section per figure headed
+// by its name, a compound's section followed by its members' sections. The overlay
+// asks for the file name, shows the messages below and draws after loading.
+
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "core/textfile.h"
+#include "drawing/drawobject.h"
+
+class TObjList;
+
+inline constexpr const char* FigFileErrorTitle = "Fehler";
+inline constexpr const char* FigFileReadErrorTitle = "Lesefehler";
+inline constexpr const char* FigFileCannotCreate = "Datei konnte nicht neu angelegt werden!";
+inline constexpr const char* FigFileCannotWrite = "Datei konnte nicht vollständig geschrieben werden!";
+inline constexpr const char* FigFileCannotOpen = "Datei konnte nicht geöffnet werden!";
+inline constexpr const char* FigFileUnknownType = "Unbekannter oder fehlender Typ";
+
+// Writes sections to a text file. Headers are made unique within the file (without
+// regard to case, as readers look them up): a repeated name gets " #2", " #3", ...
+// A section is written as one piece when the next begins or at Flush.
+class TFigureFileWriter : public TFigureWriter {
+ public:
+  explicit TFigureFileWriter(TextFileWriter& file) : file_(file) {}
+  ~TFigureFileWriter() override { Flush(); }
+  bool BeginSection(const std::string& header) override;
+  bool WriteValue(const std::string& key, const std::string& value) override;
+  bool Flush();  // false once anything could not be written
+
+ private:
+  TextFileWriter& file_;
+  std::string pending_;
+  bool failed_ = false;
+  std::unordered_set<std::string> used_;        // headers written so far, in lower case
+  std::unordered_map<std::string, int> next_;   // the next suffix to try for a name
+};
+
+// One section of an INI-form text: its header and its key=value lines, with blanks
+// around keys and values removed.
+struct TIniSection {
+  std::string Header;
+  TSectionLines Lines;
+};
+
+// Every section of an INI-form text in file order. Sections are kept apart even when
+// their headers repeat, so each figure of a file reads its own lines.
+std::vector<TIniSection> ReadIniSections(TextFileReader& file);
+
+enum class TSaveResult { Ok, CannotCreate, WriteError };
+enum class TLoadResult { Ok, CannotOpen, UnknownType };
+
+// Writes every figure of the list, compounds with their members.
+TSaveResult SaveFigures(const std::string& fileName, const TObjList& list);
+// Appends the figures of the file to the list. On UnknownType the figures read before
+// stay. A section without the points its kind needs is left out, counted in *skipped,
+// and loading goes on.
+TLoadResult LoadFigures(const std::string& fileName, TObjList& list, int* skipped = nullptr);
+TLoadResult LoadFiguresFrom(TextFileReader& file, TObjList& list, int* skipped = nullptr);

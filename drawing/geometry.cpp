@@ -1,0 +1,148 @@
+#include "drawing/geometry.h"
+
+#include <cfenv>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "core/settings.h"
+#include "drawing/canvas.h"
+#include "drawing/measureglobals.h"
+
+namespace {
+constexpr Real Pi = std::numbers::pi_v<long double>;
+}
+
+int32_t Round(Real v) {
+  if (std::isnan(v)) return 0;
+  constexpr Real lo = std::numeric_limits<int32_t>::min();
+  constexpr Real hi = std::numeric_limits<int32_t>::max();
+  if (v <= lo) return std::numeric_limits<int32_t>::min();
+  if (v >= hi) return std::numeric_limits<int32_t>::max();
+  // The default rounding mode sends halves to the even neighbour; lrint, unlike
+  // nearbyint, does not save and restore the floating-point environment.
+  return static_cast<int32_t>(std::lrint(v));
+}
+
+void TEPoint::MoveTo(Real x, Real y) {
+  X = x;
+  Y = y;
+}
+
+void TEPoint::TurnTo(Real cx, Real cy, Real angle) {
+  const Real d = PointDistance(cx, cy, X, Y);
+  const Real phi = DirAngle(cx, cy, X, Y);
+  X = cx + d * std::cos(phi + angle);
+  Y = cy - d * std::sin(phi + angle);
+}
+
+void TEPoint::ScaleTo(Real cx, Real cy, Real factor) {
+  X = cx + factor * (X - cx);
+  Y = cy + factor * (Y - cy);
+}
+
+void TEPoint::ForceToLine(const TEPoint& p, int32_t& x, int32_t& y) const {
+  const Real dx = p.X - X;
+  const Real dy = p.Y - Y;
+  if (dx == 0 && dy == 0) return;
+  if (std::fabs(dy) >= std::fabs(dx))
+    x = Round(X + dx * (y - Y) / dy);
+  else
+    y = Round(Y + dy * (x - X) / dx);
+}
+
+Real TEPoint::Distance(const TEPoint& p) const { return PointDistance(X, Y, p.X, p.Y); }
+
+Real TEPoint::Angle(const TEPoint& p) const { return DirAngle(X, Y, p.X, p.Y); }
+
+TScreenPoint TEPoint::ScreenPt() const { return {Round(X), Round(Y)}; }
+
+std::unique_ptr<TEPoint> TEPoint::Copy() const { return std::make_unique<TEPoint>(X, Y); }
+
+void TEPoint::Draw() const {
+  if (!Settings.Style.PunkteAnzeigen || !DrawCanvas) return;
+  const TScreenPoint p = ScreenPt();
+  DrawCanvas->Rectangle(p.x - 1, p.y - 1, p.x + 2, p.y + 2);
+}
+
+Real PointDistance(Real x1, Real y1, Real x2, Real y2) {
+  const Real dx = x1 - x2;
+  const Real dy = y1 - y2;
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+Real DirAngle(Real x1, Real y1, Real x2, Real y2) {
+  const Real dx = x2 - x1;
+  const Real up = y1 - y2;
+  if (dx != 0) {
+    Real a = std::atan(up / dx);
+    if (dx < 0) a += Pi;
+    return a;
+  }
+  if (up > 0) return Pi / 2;
+  if (up < 0) return 3 * Pi / 2;
+  return 0;
+}
+
+Real YAxisAngle(Real x1, Real y1, Real x2, Real y2) {
+  const Real dx = x2 - x1;
+  const Real dy = y2 - y1;
+  if (dx != 0) {
+    Real a = std::atan(dy / dx) + Pi / 2;
+    if (dx < 0) a += Pi;
+    return a;
+  }
+  return dy > 0 ? Pi : 0;
+}
+
+Real YAxisAngleDeg(Real x1, Real y1, Real x2, Real y2) {
+  return YAxisAngle(x1, y1, x2, y2) * 180 * 0.31830988618379067154L;
+}
+
+TRealPoint MidPoint(const TEPoint& a, const TEPoint& b) {
+  return {(a.X + b.X) * 0.5L, (a.Y + b.Y) * 0.5L};
+}
+
+TScreenPoint ScreenMidPoint(const TEPoint& a, const TEPoint& b) {
+  const TRealPoint m = MidPoint(a, b);
+  return {Round(m.X), Round(m.Y)};
+}
+
+TRealPoint QuarterPoint(const TEPoint& a, const TEPoint& b, Real s) {
+  return {a.X + s * (b.Y - a.Y), a.Y - s * (b.X - a.X)};
+}
+
+std::string RatioText(Real r) {
+  Real sum = 0;
+  for (int n = 1; n <= 21; ++n) {
+    sum += r;  // repeated addition, as the classic tables were built
+    Real whole = sum;
+    if (SnapToInteger(whole)) return FixedText(whole, 0) + ":" + std::to_string(n);
+  }
+  return DecimalRatioText(r);
+}
+
+std::string DecimalRatioText(Real r) {
+  if (r >= 1) return FixedText(r, 2) + ":1";
+  return "1:" + FixedText(1 / r, 2);
+}
+
+std::string ColumnStyleText(Real r) {
+  if (!(r > 0) || !std::isfinite(r)) return ColumnStyleUndefined;
+  const Real a = 1 / r;
+  const char* cls;
+  if (a < 1.75L)
+    cls = "pyknostylos (1:1½)";
+  else if (a < 2.125L)
+    cls = "systylos (1:2)";
+  else if (a < 2.625L)
+    cls = "eustylos (1:2¼)";
+  else if (a < 3.25L)
+    cls = "diastylos (1:3)";
+  else
+    cls = "aräostylos (1:3½ - 1:4)";
+  bool exact = false;
+  for (Real canon : {1.5L, 2.0L, 2.25L, 3.0L, 3.5L, 4.0L})
+    if (std::fabs(a - canon) < Settings.Grenzwert) exact = true;
+  return std::string(exact ? "= " : "~ ") + cls;
+}

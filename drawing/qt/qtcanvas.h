@@ -1,0 +1,66 @@
+#pragma once
+// The figures' canvas on a QImage, painted through QPainter. Exclusive-or drawing
+// uses RasterOp_SourceXorDestination, so drawing the same thing twice restores the
+// image exactly; drawing is aliased for the same reason. Use an RGB32 image: on one
+// with an alpha channel xor flips the alpha as well.
+
+#include <memory>
+#include <optional>
+
+#include "drawing/canvas.h"
+
+class QImage;
+class QPainter;
+
+class TQtCanvas : public TDrawCanvas {
+ public:
+  explicit TQtCanvas(QImage* image = nullptr);
+  ~TQtCanvas() override;
+  TQtCanvas(const TQtCanvas&) = delete;
+  TQtCanvas& operator=(const TQtCanvas&) = delete;
+
+  // The image drawn on; none: drawing calls do nothing. Ends an open batch.
+  void SetImage(QImage* image);
+  QImage* Image() const { return image_; }
+
+  // Keeps one painter open across many calls (a full redraw); otherwise every call
+  // opens its own. The image must not be painted elsewhere while a batch is open.
+  void BeginBatch();
+  void EndBatch();
+  class Batch {
+   public:
+    explicit Batch(TQtCanvas& canvas) : canvas_(canvas) { canvas_.BeginBatch(); }
+    ~Batch() { canvas_.EndBatch(); }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    TQtCanvas& canvas_;
+  };
+
+  // Labels ask for a cell height of 5 pixels, which no face shows legibly; the pixel
+  // size used is never below this.
+  static constexpr int MinLabelPixelSize = 12;
+  static int LabelPixelSize(int fontHeight);
+
+  void Line(TScreenPoint a, TScreenPoint b) override;
+  void Polygon(const std::vector<TScreenPoint>& points) override;
+  void Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;
+  void Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;
+  void Arc(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TScreenPoint s, TScreenPoint e) override;
+  void TextOut(TScreenPoint p, const std::string& text) override;
+
+ private:
+  class Scope;  // the painter of one call, set up from Pen and Brush
+  struct LabelFont;
+  struct Applied {  // what the batch painter was last set to
+    bool Valid = false;
+    bool PenSet = false;
+    TPen Pen;
+    TBrush Brush;
+  };  // font and metrics of the last label size, kept for the next label
+  QImage* image_;
+  std::unique_ptr<QPainter> batch_;
+  std::unique_ptr<LabelFont> labelFont_;
+  std::optional<Applied> applied_;
+};

@@ -1,0 +1,356 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/settings.h"
+#include "core/textfile.h"
+#include "drawing/classtable.h"
+#include "drawing/compound.h"
+#include "drawing/figfile.h"
+#include "drawing/figures.h"
+#include "drawing/measureglobals.h"
+#include "drawing/objlist.h"
+#include "drawing/recordingcanvas.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FigFile : public ::testing::Test {
+ protected:
+  TRecordingCanvas canvas;
+  MeasureGlobalsGuard globals{&canvas, 1};
+  fs::path dir;
+
+  void SetUp() override {
+    saved_ = Settings;
+    savedTolerance_ = SnapTolerance;
+    Settings = TSettings{};
+    SnapTolerance = Settings.Grenzwert;
+    dir = fs::temp_directory_path() /
+          ("mensolde-figfile-" + std::to_string(getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    Settings = saved_;
+    SnapTolerance = savedTolerance_;
+    fs::remove_all(dir);
+  }
+
+  std::string PathOf(const std::string& name) const { return (dir / name).string(); }
+
+  static std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  void WriteBytes(const std::string& name, const std::string& bytes) const {
+    std::ofstream(PathOf(name), std::ios::binary) << bytes;
+  }
+  // Loads a file given as text into `into`.
+  TLoadResult LoadText(const std::string& text, TObjList& into) const {
+    WriteBytes("in.txt", text);
+    return LoadFigures(PathOf("in.txt"), into);
+  }
+
+  static void Clicks(TObjList& list, int kind, std::initializer_list<std::pair<int, int>> clicks) {
+    list.NewKind = static_cast<uint8_t>(kind);
+    for (auto [x, y] : clicks) {
+      list.Drag(x, y);
+      list.Click(x, y);
+    }
+  }
+
+ private:
+  TSettings saved_;
+  Real savedTolerance_ = 0;
+};
+
+// A section of a simple figure as the file stores it.
+std::string Section(const std::string& header, const std::string& type, const std::vector<std::pair<int, int>>& pts) {
+  std::string s = "[" + header + "]\r\nTY=" + type + "\r\nLC=255\r\nNC=65280\r\nBC=0\r\nFC=16711680\r\n"
+                  "DI=0\r\nSH=1\r\nTR=0\r\nMI=1\r\nFI=0\r\nPoints=" + std::to_string(pts.size()) + "\r\n";
+  for (size_t i = 0; i < pts.size(); ++i)
+    s += "X" + std::to_string(i) + "=" + std::to_string(pts[i].first) + "\r\nY" + std::to_string(i) + "=" +
+         std::to_string(pts[i].second) + "\r\n";
+  return s;
+}
+
+std::string Bad(std::string text, const std::string& good, const std::string& bad) {
+  return text.replace(text.find(good), good.size(), bad);
+}
+
+std::vector<std::string> ClassNames(const TObjList& list) {
+  std::vector<std::string> out;
+  for (int i = 0; i < list.Count(); ++i) out.push_back(list.ObjNr(i)->ClassName());
+  return out;
+}
+
+// Everything that goes through the file, member by member.
+void ExpectLoadedLike(const TDrawObject& saved, const TDrawObject& loaded) {
+  SCOPED_TRACE(saved.Name);
+  ASSERT_EQ(loaded.ClassName(), saved.ClassName());
+  EXPECT_EQ(loaded.Name, saved.ClassName());  // the header is not read back
+  EXPECT_TRUE(loaded.Complete());
+  EXPECT_FALSE(loaded.Highlighted());
+  // A figure saved before Finish (the second line of a ratio) gets its derived points
+  // on loading; every other figure has exactly the points it had.
+  if (saved.PointCount() > saved.ConstructionPoints()) {
+    ASSERT_EQ(loaded.PointCount(), saved.PointCount());
+  } else {
+    ASSERT_GE(loaded.PointCount(), saved.PointCount());
+  }
+  for (int i = 0; i < saved.PointCount(); ++i) {
+    const Real tolerance = 1e-13L * std::max<Real>(1, std::fabs(saved.EPt(i).X) + std::fabs(saved.EPt(i).Y));
+    EXPECT_NEAR(static_cast<double>(loaded.EPt(i).X), static_cast<double>(saved.EPt(i).X), tolerance) << i;
+    EXPECT_NEAR(static_cast<double>(loaded.EPt(i).Y), static_cast<double>(saved.EPt(i).Y), tolerance) << i;
+  }
+  const auto* sc = dynamic_cast<const TCompound*>(&saved);
+  const auto* lc = dynamic_cast<const TCompound*>(&loaded);
+  ASSERT_EQ(lc != nullptr, sc != nullptr);
+  if (sc) {
+    ASSERT_EQ(lc->MemberCount(), sc->MemberCount());
+    for (int i = 0; i < sc->MemberCount(); ++i) ExpectLoadedLike(*sc->Member(i), *lc->Member(i));
+    return;
+  }
+  const FigureStyle &a = saved.Options, &b = loaded.Options;
+  EXPECT_EQ(b.Linienfarbe, a.Linienfarbe);
+  EXPECT_EQ(b.Zahlenfarbe, a.Zahlenfarbe);
+  EXPECT_EQ(b.Hintergrundfarbe, a.Hintergrundfarbe);
+  EXPECT_EQ(b.FillColor, a.FillColor);
+  EXPECT_EQ(b.Diagonale, a.Diagonale);
+  EXPECT_EQ(b.Bemasst, a.Bemasst);
+  EXPECT_EQ(b.Transparent, a.Transparent);
+  EXPECT_EQ(b.KreisMitte, a.KreisMitte);
+  EXPECT_EQ(b.Fill, a.Fill);
+}
+
+std::string WithoutFirstLine(const std::string& text) { return text.substr(text.find("\r\n")); }
+
+TEST_F(FigFile, LineIsWrittenKeyByKey) {
+  TObjList list;
+  Clicks(list, KindLine, {{10, 20}, {110, 20}});
+  auto odd = std::make_unique<TLine>();
+  odd->Name = "Strecke2";
+  odd->NewPoint(35.5L, -0.25L);
+  odd->NewPoint(1.0L / 3, 1e20L);
+  odd->Finish();
+  list.Append(std::move(odd));
+  ASSERT_EQ(SaveFigures(PathOf("out.txt"), list), TSaveResult::Ok);
+  EXPECT_EQ(ReadBytes(PathOf("out.txt")),
+            "[Strecke1]\r\nTY=TLine\r\nLC=255\r\nNC=65280\r\nBC=0\r\nFC=16711680\r\nDI=0\r\nSH=1\r\nTR=0\r\n"
+            "MI=0\r\nFI=0\r\nPoints=3\r\nX0=10\r\nY0=20\r\nX1=110\r\nY1=20\r\nX2=60\r\nY2=20\r\n"
+            "[Strecke2]\r\nTY=TLine\r\nLC=255\r\nNC=65280\r\nBC=0\r\nFC=16711680\r\nDI=0\r\nSH=1\r\nTR=0\r\n"
+            "MI=0\r\nFI=0\r\nPoints=3\r\nX0=35.5\r\nY0=-0.25\r\nX1=0.333333333333333\r\nY1=1E20\r\n"
+            "X2=17.9166666666667\r\nY2=5E19\r\n");
+}
+
+TEST_F(FigFile, EveryKindComesBackWithItsPointsAndStoredOptions) {
+  TObjList list;
+  Clicks(list, KindLine, {{10, 20}, {110, 20}});
+  Settings.Style.Linienfarbe = 0x123456;
+  Settings.Style.Diagonale = true;
+  Settings.Style.Fill = true;
+  Settings.Style.FillColor = 0xFF00FF;
+  Settings.Style.Transparent = true;
+  Settings.Style.Zahlenfarbe = 0xABCDEF;
+  Settings.Style.Hintergrundfarbe = 0x010203;
+  Clicks(list, KindReck, {{0, 0}, {100, 0}, {37, -50}});
+  Settings.Style.Bemasst = false;
+  Clicks(list, KindSquare, {{200, 200}, {230, 210}});
+  Clicks(list, KindCircle, {{0, 0}, {100, 0}});  // KreisMitte off: finished with it on
+  Settings.Style.KreisMitte = true;
+  Clicks(list, KindCircle, {{300, 300}, {330, 340}});
+  Settings.Style = FigureStyle{};
+  Clicks(list, KindArc, {{0, 0}, {100, 0}, {0, -50}});
+  Clicks(list, KindRatio, {{0, 0}, {0, -100}, {-100, -100}});
+  Clicks(list, KindInterCol, {{0, 0}, {40, 0}, {120, 7}});
+  // A joined compound of a turned rectangle (coordinates that are not whole) and a line.
+  Clicks(list, KindReck, {{10, 10}, {70, 10}, {70, 40}});
+  Clicks(list, KindLine, {{5, 5}, {9, 9}});
+  list.ObjNr(list.Count() - 1)->SetHighlight(true);
+  list.ObjNr(list.Count() - 2)->SetHighlight(true);
+  list.ObjNr(list.Count() - 2)->Turn(0, 0, 0.3L);
+  list.CombineObjects();
+  ASSERT_EQ(list.Count(), 9);
+
+  ASSERT_EQ(SaveFigures(PathOf("out.txt"), list), TSaveResult::Ok);
+  Settings = TSettings{};
+  TObjList loaded;
+  ASSERT_EQ(LoadFigures(PathOf("out.txt"), loaded), TLoadResult::Ok);
+  ASSERT_EQ(ClassNames(loaded), ClassNames(list));
+  list.ResetList();
+  loaded.ResetList();
+  for (int i = 0; i < list.Count(); ++i) {
+    ExpectLoadedLike(*list.ObjNr(i), *loaded.ObjNr(i));
+    EXPECT_EQ(WithoutFirstLine(loaded.ObjNr(i)->PropertiesText), WithoutFirstLine(list.ObjNr(i)->PropertiesText));
+  }
+  // The next click starts a figure of the last row loaded into the list.
+  EXPECT_EQ(loaded.NewKind, KindCompound);
+}
+
+TEST_F(FigFile, FiguresStillBeingBuiltLoadComplete) {
+  TObjList list;
+  list.Click(0, 0);
+  list.Drag(30, 40);  // a line after one click
+  list.NewObj(KindReck);
+  list.Click(100, 100);
+  list.Click(200, 100);
+  list.Drag(150, 50);  // a rectangle after two clicks
+  ASSERT_EQ(SaveFigures(PathOf("out.txt"), list), TSaveResult::Ok);
+  TObjList loaded;
+  ASSERT_EQ(LoadFigures(PathOf("out.txt"), loaded), TLoadResult::Ok);
+  ASSERT_EQ(loaded.Count(), 2);
+  EXPECT_EQ(loaded.ObjNr(0)->PointCount(), 3);
+  EXPECT_EQ(loaded.ObjNr(0)->PropertiesText, "TLine\r\nLänge :\t50.00\r\nWinkel zur Y-Achse: 143.13°");
+  EXPECT_EQ(loaded.ObjNr(1)->PointCount(), 9);
+  EXPECT_EQ(loaded.ObjNr(1)->Pt(2), (TScreenPoint{200, 50}));
+}
+
+TEST_F(FigFile, EmptyListWritesAnEmptyFile) {
+  TObjList list;
+  ASSERT_EQ(SaveFigures(PathOf("out.txt"), list), TSaveResult::Ok);
+  EXPECT_EQ(ReadBytes(PathOf("out.txt")), "");
+  ASSERT_EQ(LoadFigures(PathOf("out.txt"), list), TLoadResult::Ok);
+  EXPECT_EQ(list.Count(), 0);
+}
+
+TEST_F(FigFile, LoadingAppendsToWhatIsThere) {
+  TObjList list;
+  Clicks(list, KindLine, {{0, 0}, {5, 5}});
+  ASSERT_EQ(LoadText(Section("A", "TCircle", {{0, 0}, {10, 0}}), list), TLoadResult::Ok);
+  EXPECT_EQ(ClassNames(list), (std::vector<std::string>{"TLine", "TCircle"}));
+  EXPECT_EQ(list.Obj, list.ObjNr(1));
+  EXPECT_EQ(list.NewKind, KindCircle);
+}
+
+TEST_F(FigFile, UnknownOrMissingTypeStopsLoadingAndKeepsWhatWasRead) {
+  for (const std::string bad : {"TY=TFoo\r\n", "TY=tline\r\n", "TY=\r\n", ""}) {
+    SCOPED_TRACE(bad);
+    TObjList list;
+    const std::string text = Section("A", "TLine", {{0, 0}, {10, 0}}) + "[B]\r\n" + bad + "Points=0\r\n" +
+                             Section("C", "TLine", {{0, 0}, {20, 0}});
+    EXPECT_EQ(LoadText(text, list), TLoadResult::UnknownType);
+    EXPECT_EQ(ClassNames(list), (std::vector<std::string>{"TLine"}));
+  }
+  TObjList list;
+  EXPECT_EQ(LoadFigures(PathOf("missing.txt"), list), TLoadResult::CannotOpen);
+  EXPECT_EQ(LoadFigures(dir.string(), list), TLoadResult::CannotOpen);
+}
+
+TEST_F(FigFile, SectionsWithTooFewPointsAreLeftOut) {
+  const std::string text =
+      Section("A", "TReck", {{0, 0}, {10, 0}}) +                  // a rectangle needs four
+      Section("B", "TLine", {{0, 0}, {10, 0}}) +                  // kept
+      Section("C", "TCircle", {{5, 5}}) +                         // a circle needs two
+      Section("D", "TArc", {{0, 0}, {10, 0}}) +                   // an arc needs three
+      Bad(Section("E", "TLine", {{1, 1}, {2, 2}}), "NC=65280", "NC=oops") +  // stops before the points
+      "[F]\r\nTY=TLine\r\nLC=1\r\nNC=2\r\nBC=3\r\nFC=4\r\nDI=0\r\nSH=1\r\nTR=0\r\nMI=0\r\nFI=0\r\n"
+      "Points=2\r\nX0=0\r\nY0=0\r\nX1=zehn\r\n" +                 // a point that is no number
+      Section("G", "TSquare", {{0, 0}, {10, 0}, {10, -10}, {0, -10}});  // kept
+  TObjList list;
+  WriteBytes("in.txt", text);
+  int skipped = -1;
+  ASSERT_EQ(LoadFigures(PathOf("in.txt"), list, &skipped), TLoadResult::Ok);
+  EXPECT_EQ(skipped, 5);
+  EXPECT_EQ(ClassNames(list), (std::vector<std::string>{"TLine", "TSquare"}));
+  EXPECT_EQ(list.Obj, list.ObjNr(1));
+  EXPECT_EQ(list.ObjNr(1)->PointCount(), 9);
+}
+
+TEST_F(FigFile, CompoundSectionsTakeTheNextSectionsAsMembers) {
+  const std::string line = Section("L", "TLine", {{0, 0}, {10, 0}});
+  struct Case {
+    std::string objects;  // the compound's "Objects" line
+    int members;
+    std::vector<std::string> top;
+  };
+  const Case cases[] = {
+      {"Objects=2\r\n", 2, {"TReady", "TLine"}},
+      {"Objects=0\r\n", 0, {"TReady", "TLine", "TLine", "TLine"}},
+      {"", 0, {"TReady", "TLine", "TLine", "TLine"}},
+      {"Objects=zwei\r\n", 0, {"TReady", "TLine", "TLine", "TLine"}},
+      {"Objects=-3\r\n", 0, {"TReady", "TLine", "TLine", "TLine"}},
+      {"Objects=9\r\n", 3, {"TReady"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.objects);
+    TObjList list;
+    ASSERT_EQ(LoadText("[R]\r\nTY=TReady\r\n" + c.objects + line + line + line, list), TLoadResult::Ok);
+    EXPECT_EQ(ClassNames(list), c.top);
+    auto* ready = AsCompound(list.ObjNr(0));
+    ASSERT_NE(ready, nullptr);
+    EXPECT_EQ(ready->MemberCount(), c.members);
+    EXPECT_TRUE(ready->Complete());
+  }
+}
+
+TEST_F(FigFile, HeadersAreWrittenUniqueAndRepeatedHeadersStillReadApart) {
+  TObjList list;
+  for (const char* name : {"Strecke1", "strecke1", "Strecke1", "Strecke1 #2"}) {
+    Clicks(list, KindLine, {{0, 0}, {10, 0}});
+    list.Obj->Name = name;
+  }
+  ASSERT_EQ(SaveFigures(PathOf("out.txt"), list), TSaveResult::Ok);
+  const std::string bytes = ReadBytes(PathOf("out.txt"));
+  std::vector<std::string> headers;
+  for (size_t at = bytes.find('['); at != std::string::npos; at = bytes.find('[', at + 1))
+    headers.push_back(bytes.substr(at, bytes.find(']', at) - at + 1));
+  EXPECT_EQ(headers, (std::vector<std::string>{"[Strecke1]", "[strecke1 #2]", "[Strecke1 #3]", "[Strecke1 #2 #2]"}));
+
+  // A file with repeated headers: each section is its own figure.
+  TObjList loaded;
+  ASSERT_EQ(LoadText(Section("TLine", "TLine", {{0, 0}, {10, 0}}) + Section("TLine", "TLine", {{0, 0}, {0, 70}}),
+                     loaded),
+            TLoadResult::Ok);
+  ASSERT_EQ(loaded.Count(), 2);
+  EXPECT_EQ(loaded.ObjNr(0)->Pt(1), (TScreenPoint{10, 0}));
+  EXPECT_EQ(loaded.ObjNr(1)->Pt(1), (TScreenPoint{0, 70}));
+}
+
+TEST_F(FigFile, FlagsCountByTheirLowSevenBits) {
+  const std::pair<const char*, bool> cases[] = {{"0", false}, {"1", true}, {"2", true},
+                                                {"128", false}, {"129", true}, {"-1", true}};
+  for (auto [value, on] : cases) {
+    TObjList list;
+    const std::string text = Bad(Section("A", "TLine", {{0, 0}, {10, 0}}), "DI=0", std::string("DI=") + value);
+    ASSERT_EQ(LoadText(text, list), TLoadResult::Ok);
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.ObjNr(0)->Options.Diagonale, on) << value;
+  }
+}
+
+TEST_F(FigFile, ReaderTakesTheUsualLiberties) {
+  // LF line ends, text before the first section, comments, blanks and other letter case.
+  const std::string text =
+      "stray=1\n; a comment\n[ A ]\nty = TLine\nlc=7\nNc=8\n bc =9\nfc=10\ndi=1\nsh=0\ntr=1\nmi=0\nfi=1\n"
+      "points=2\nx0= 1\ny0=2\nX1=3.5E1\nY1=-4\n";
+  TObjList list;
+  ASSERT_EQ(LoadText(text, list), TLoadResult::Ok);
+  ASSERT_EQ(list.Count(), 1);
+  const TDrawObject& f = *list.ObjNr(0);
+  EXPECT_EQ(f.Options.Linienfarbe, 7u);
+  EXPECT_EQ(f.Options.Hintergrundfarbe, 9u);
+  EXPECT_TRUE(f.Options.Diagonale && f.Options.Transparent && f.Options.Fill);
+  EXPECT_FALSE(f.Options.Bemasst);
+  EXPECT_EQ(f.Pt(1), (TScreenPoint{35, -4}));
+}
+
+TEST_F(FigFile, SaveFailuresAreReported) {
+  TObjList list;
+  Clicks(list, KindLine, {{0, 0}, {10, 0}});
+  EXPECT_EQ(SaveFigures(PathOf("no/such/folder/out.txt"), list), TSaveResult::CannotCreate);
+  if (fs::exists("/dev/full")) {
+    EXPECT_EQ(SaveFigures("/dev/full", list), TSaveResult::WriteError);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,219 @@
+// The figures' Qt canvas: exclusive-or drawing must undo itself exactly, and the
+// copy-mode shapes land where the figures ask.
+
+#include <QColor>
+#include <QImage>
+#include <QObject>
+#include <QTest>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/settings.h"
+#include "drawing/figures.h"
+#include "drawing/measureglobals.h"
+#include "drawing/qt/qtcanvas.h"
+
+namespace {
+
+// A busy background, so that xor has something to spoil.
+QImage Noise(int w, int h) {
+  QImage image(w, h, QImage::Format_RGB32);
+  uint32_t seed = 12345;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      image.setPixel(x, y, 0xFF000000u | (seed >> 8));
+    }
+  return image;
+}
+
+template <class T>
+std::unique_ptr<T> Built(std::vector<QPoint> clicks) {
+  MeasureGlobalsGuard noCanvas(nullptr, 1);
+  auto f = std::make_unique<T>();
+  f->Name = "F";
+  for (QPoint p : clicks) {
+    f->Drag(p.x(), p.y());
+    f->Click(p.x(), p.y());
+  }
+  return f;
+}
+
+}  // namespace
+
+class TestQtCanvas : public QObject {
+  Q_OBJECT
+
+ private:
+  TSettings saved_;
+
+ private slots:
+  void init() {
+    saved_ = Settings;
+    Settings = TSettings{};
+  }
+  void cleanup() { Settings = saved_; }
+
+  void xorDrawingTwiceRestoresTheImage() {
+    Settings.Style.Fill = true;
+    Settings.Style.Diagonale = true;
+    std::vector<std::unique_ptr<TDrawObject>> figures;
+    figures.push_back(Built<TLine>({{10, 10}, {190, 137}}));
+    figures.push_back(Built<TCircle>({{100, 100}, {160, 130}}));
+    figures.push_back(Built<TArc>({{100, 100}, {170, 90}, {60, 40}}));
+    figures.push_back(Built<TReck>({{20, 30}, {150, 60}, {130, 160}}));
+    figures.push_back(Built<TSquare>({{50, 50}, {90, 75}}));
+    for (bool batch : {false, true}) {
+      QImage image = Noise(220, 220);
+      const QImage before = image.copy();
+      TQtCanvas canvas(&image);
+      MeasureGlobalsGuard globals(&canvas, 1);
+      for (auto& f : figures) {
+        f->SetStatus(221);  // as the list sets it while it moves figures
+        std::unique_ptr<TQtCanvas::Batch> b = batch ? std::make_unique<TQtCanvas::Batch>(canvas) : nullptr;
+        f->Draw();
+        b.reset();
+        QVERIFY2(image != before, qPrintable(QString::fromStdString(f->ClassName())));
+        b = batch ? std::make_unique<TQtCanvas::Batch>(canvas) : nullptr;
+        f->Draw();
+        b.reset();
+        QVERIFY2(image == before, qPrintable(QString::fromStdString(f->ClassName())));
+      }
+    }
+  }
+
+  // Every step of building is drawn in xor: erasing what is left leaves the capture.
+  void buildingLeavesNoTrace() {
+    const std::vector<std::pair<std::function<std::unique_ptr<TDrawObject>()>, std::vector<QPoint>>> cases = {
+        {[] { return std::make_unique<TLine>(); }, {{20, 20}, {80, 50}, {120, 170}}},
+        {[] { return std::make_unique<TCircle>(); }, {{100, 100}, {130, 120}, {150, 90}}},
+        {[] { return std::make_unique<TArc>(); }, {{100, 100}, {160, 110}, {40, 80}}},
+    };
+    for (const auto& [make, moves] : cases) {
+      QImage image = Noise(220, 220);
+      const QImage before = image.copy();
+      TQtCanvas canvas(&image);
+      MeasureGlobalsGuard globals(&canvas, 1);
+      auto f = make();
+      f->Click(moves[0].x(), moves[0].y());
+      for (size_t i = 1; i < moves.size(); ++i) f->Drag(moves[i].x(), moves[i].y());
+      if (auto* arc = dynamic_cast<TArc*>(f.get())) {
+        arc->Click(moves[1].x(), moves[1].y());
+        arc->Drag(30, 150);
+        arc->Leadline->Draw();
+      }
+      QVERIFY(image != before);
+      f->Draw();
+      QVERIFY2(image == before, qPrintable(QString::fromStdString(f->ClassName())));
+    }
+  }
+
+  void copyModeShapes() {
+    Settings.Style.PunkteAnzeigen = false;
+    Settings.Style.Bemasst = false;
+    Settings.Style.Linienfarbe = 0x0000FF;  // red in the 0x00BBGGRR form
+    QImage image(200, 200, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    TQtCanvas canvas(&image);
+    MeasureGlobalsGuard globals(&canvas, 1);
+    auto arc = Built<TArc>({{100, 100}, {150, 100}, {100, 20}});
+    arc->Draw();
+    // The upper right quarter only: counter-clockwise from east to north.
+    auto redNear = [&](int x, int y) {
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+          if (image.pixelColor(x + dx, y + dy) == QColor(Qt::red)) return true;
+      return false;
+    };
+    QVERIFY(redNear(135, 65));
+    QVERIFY(!redNear(65, 135));
+    QVERIFY(!redNear(65, 65));
+    QVERIFY(!redNear(135, 135));
+
+    image.fill(Qt::white);
+    Settings.Style.Fill = true;
+    Settings.Style.FillColor = 0xFF0000;  // blue
+    auto reck = Built<TReck>({{20, 20}, {180, 20}, {100, 180}});
+    reck->Draw();
+    int hatched = 0;
+    for (int x = 30; x < 170; ++x) hatched += image.pixelColor(x, 100) == QColor(Qt::blue);
+    QVERIFY(hatched > 10 && hatched < 40);  // a "/" hatch every few pixels, not a solid fill
+    QCOMPARE(image.pixelColor(20, 100), QColor(Qt::red));
+  }
+
+  // Boxes run from the first corner to the second with right and bottom excluded.
+  void boxesCoverExactlyTheirPixels() {
+    QImage image(40, 40, QImage::Format_RGB32);
+    TQtCanvas canvas(&image);
+    canvas.Pen.Color = 0x0000FF;
+    auto inked = [&] {
+      QString rows;
+      for (int y = 8; y < 14; ++y) {
+        for (int x = 8; x < 14; ++x) rows += image.pixelColor(x, y) == QColor(Qt::white) ? '.' : 'x';
+        rows += '|';
+      }
+      return rows;
+    };
+    for (TBrushStyle style : {TBrushStyle::Clear, TBrushStyle::Solid}) {
+      image.fill(Qt::white);
+      canvas.Brush.Style = style;
+      canvas.Brush.Color = 0x0000FF;
+      canvas.Rectangle(9, 9, 12, 12);  // a point mark at (10, 10)
+      QCOMPARE(inked(), style == TBrushStyle::Clear ? QString("......|.xxx..|.x.x..|.xxx..|......|......|")
+                                                    : QString("......|.xxx..|.xxx..|.xxx..|......|......|"));
+    }
+    image.fill(Qt::white);
+    canvas.Brush.Style = TBrushStyle::Clear;
+    canvas.Pen.Style = TPenStyle::Dotted;  // the stroked path
+    canvas.Rectangle(9, 9, 13, 13);
+    const QString dotted = inked();
+    QCOMPARE(dotted.mid(7 * 5, 7), QString("......|"));   // nothing right of or below the box
+    QCOMPARE(dotted.mid(0, 7), QString("......|"));
+    QCOMPARE(dotted.at(7 + 5), QChar('.'));
+    image.fill(Qt::white);
+    canvas.Pen.Style = TPenStyle::Solid;
+    canvas.Ellipse(0, 0, 20, 20);
+    QVERIFY(image.pixelColor(0, 10) != QColor(Qt::white));
+    QVERIFY(image.pixelColor(19, 10) != QColor(Qt::white));
+    QCOMPARE(image.pixelColor(20, 10), QColor(Qt::white));
+    QCOMPARE(image.pixelColor(10, 20), QColor(Qt::white));
+  }
+
+  void labelsAreReadableAndSitOnTheirBackground() {
+    QImage image(200, 100, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    TQtCanvas canvas(&image);
+    canvas.Font.Height = 5;
+    canvas.Font.Color = 0x00FF00;
+    canvas.Brush.Style = TBrushStyle::Solid;
+    canvas.Brush.Color = 0x000000;
+    canvas.TextOut({10, 20}, "100.00");
+    QCOMPARE(image.pixelColor(10, 20), QColor(Qt::black));  // the top-left corner
+    QCOMPARE(image.pixelColor(9, 20), QColor(Qt::white));
+    QCOMPARE(image.pixelColor(10, 19), QColor(Qt::white));
+    int height = 0;
+    while (image.pixelColor(10, 20 + height) != QColor(Qt::white)) ++height;
+    QVERIFY2(height >= TQtCanvas::MinLabelPixelSize, qPrintable(QString::number(height)));
+    bool ink = false;
+    for (int x = 10; x < 60; ++x)
+      for (int y = 20; y < 20 + height; ++y) ink = ink || image.pixelColor(x, y).green() > 128;
+    QVERIFY(ink);
+    QCOMPARE(TQtCanvas::LabelPixelSize(5), TQtCanvas::MinLabelPixelSize);
+    QCOMPARE(TQtCanvas::LabelPixelSize(-20), 20);
+  }
+
+  void withoutAnImageNothingHappens() {
+    TQtCanvas canvas;
+    canvas.Line({0, 0}, {10, 10});
+    canvas.BeginBatch();
+    canvas.TextOut({0, 0}, "x");
+    canvas.EndBatch();
+    QVERIFY(canvas.Image() == nullptr);
+  }
+};
+
+QTEST_MAIN(TestQtCanvas)
+#include "test_qtcanvas.moc"
