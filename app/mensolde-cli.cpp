@@ -1,5 +1,68 @@
+// mensolde-cli: the converter of Mensolde for scripts and batch work, over the same core.
+
 #include <cstdio>
-int main() {
-  std::fputs("mensolde-cli: noch nicht verfügbar\n", stderr);
-  return 1;
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include "app/cli_common.h"
+
+// Each subcommand NAME lives in app/cli_NAME.cpp as
+//   int CliRun_NAME(const CliArgs& args);  extern const char* const CliUsage_NAME;
+// One line of this list adds one.
+#define MENSOLDE_CLI_COMMANDS(X) \
+  X(convert)                     \
+  X(series)                      \
+  X(units)                       \
+  X(figures)
+
+#define MENSOLDE_DECLARE_COMMAND(name)     \
+  int CliRun_##name(const CliArgs& args); \
+  extern const char* const CliUsage_##name;
+MENSOLDE_CLI_COMMANDS(MENSOLDE_DECLARE_COMMAND)
+
+namespace {
+
+struct Command {
+  const char* Name;
+  int (*Run)(const CliArgs&);
+  const char* Usage;
+};
+
+#define MENSOLDE_COMMAND_ROW(name) {#name, CliRun_##name, CliUsage_##name},
+const Command commands[] = {MENSOLDE_CLI_COMMANDS(MENSOLDE_COMMAND_ROW)};
+
+void PrintUsage(std::FILE* out) {
+  std::fputs("Aufruf:\n", out);
+  for (const Command& command : commands) std::fprintf(out, "%s\n", command.Usage);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    PrintUsage(stderr);
+    return ExitUsage;
+  }
+  std::string name = argv[1];
+  if (name == "--help" || name == "-h" || name == "help") {
+    PrintUsage(stdout);
+    return ExitOk;
+  }
+  for (const Command& command : commands) {
+    if (name != command.Name) continue;
+    try {
+      return command.Run(CliArgs(argv + 2, argv + argc));
+    } catch (const CliError& e) {
+      PrintCliError(e.Message);
+      if (e.Code == ExitUsage) std::fprintf(stderr, "%s\n", command.Usage);
+      return e.Code;
+    } catch (const std::exception& e) {
+      PrintCliError(e.what());
+      return ExitUsage;
+    }
+  }
+  PrintCliError("Unbekannter Befehl „" + name + "“.");
+  PrintUsage(stderr);
+  return ExitUsage;
 }

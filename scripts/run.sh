@@ -9,4 +9,7 @@ fi
 # Until the window program exists: a listing and one sample conversion.
 "$build/app/mensolde-cli" units | head -n 40
 echo "..."
-"$build/app/mensolde-cli" convert 1 "#1" "#1"
+echo "10 römische Fuß in Meter:"
+"$build/app/mensolde-cli" convert 10 "Fuß, pes (Rom)" "Meter"
+echo "1 Meter in römischen Fuß, als Bruch:"
+"$build/app/mensolde-cli" convert --fraction 1 "Meter" "Fuß, pes (Rom)"

@@ -1,0 +1,139 @@
+#include "app/cli_common.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+void PrintCliError(const std::string& message) {
+  std::fprintf(stderr, "mensolde-cli: %s\n", message.c_str());
+}
+
+void CliReporter::Warning(const std::string& text) { PrintCliError(text); }
+void CliReporter::Error(const std::string& text) {
+  HadError = true;
+  PrintCliError(text);
+}
+
+CliOptions ParseCliOptions(const CliArgs& args, const std::set<std::string>& valued,
+                           const std::set<std::string>& flags) {
+  CliOptions options;
+  bool optionsEnded = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (optionsEnded || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
+      if (!optionsEnded && arg == "-h")
+        options.Help = true;
+      else
+        options.Positional.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    std::string name = arg.substr(2);
+    std::string value;
+    bool inlineValue = false;
+    if (size_t eq = name.find('='); eq != std::string::npos) {
+      value = name.substr(eq + 1);
+      name.resize(eq);
+      inlineValue = true;
+    }
+    if (name == "help" && !inlineValue) {
+      options.Help = true;
+    } else if (flags.count(name) && !inlineValue) {
+      options.Flags.insert(name);
+    } else if (valued.count(name)) {
+      if (!inlineValue) {
+        if (i + 1 >= args.size()) throw CliError{ExitUsage, "Der Option --" + name + " fehlt ihr Wert."};
+        value = args[++i];
+      }
+      options.Values[name] = value;
+    } else {
+      throw CliError{ExitUsage, "Unbekannte Option „" + arg + "“."};
+    }
+  }
+  return options;
+}
+
+int32_t CliIntOption(const CliOptions& options, const std::string& name, int32_t fallback) {
+  auto it = options.Values.find(name);
+  if (it == options.Values.end()) return fallback;
+  try {
+    int64_t value = WholeNumber(TrimBlanks(it->second));
+    if (value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max())
+      return static_cast<int32_t>(value);
+  } catch (const MensoldeError&) {
+  }
+  throw CliError{ExitUsage, "Die Option --" + name + " erwartet eine ganze Zahl, nicht „" + it->second + "“."};
+}
+
+Real CliRealOption(const CliOptions& options, const std::string& name, Real fallback) {
+  auto it = options.Values.find(name);
+  if (it == options.Values.end()) return fallback;
+  try {
+    Real value = PlainNumber(it->second);
+    if (std::isfinite(value)) return value;
+  } catch (const MensoldeError&) {
+  }
+  throw CliError{ExitUsage, "Die Option --" + name + " erwartet eine Zahl, nicht „" + it->second + "“."};
+}
+
+std::string TrimBlanks(const std::string& text) {
+  size_t begin = 0, end = text.size();
+  while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ') ++begin;
+  while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ') --end;
+  return text.substr(begin, end - begin);
+}
+
+Real ReadCliValue(const std::string& text) {
+  Real value;
+  try {
+    value = MixedToFloat(TrimBlanks(text));
+  } catch (const MensoldeError&) {
+    std::string hint = text.find(',') != std::string::npos ? " (Dezimaltrennzeichen ist der Punkt)" : "";
+    throw CliError{ExitBadValue, "Der Wert „" + text + "“ ist keine gültige Zahl" + hint + "."};
+  }
+  if (!std::isfinite(value)) throw CliError{ExitBadValue, "Der Wert „" + text + "“ ist zu groß."};
+  return value;
+}
+
+void LoadCliCatalogue(TCatalogue& catalogue, const CliOptions& options) {
+  auto it = options.Values.find("catalogue");
+  std::string path = it != options.Values.end() ? it->second : std::string("./") + CatalogueFileName;
+  try {
+    LoadCatalogue(catalogue, path);
+  } catch (const MensoldeError&) {
+    throw CliError{ExitBadCatalogue, "Datei nicht gefunden! Die Katalogdatei „" + path +
+                                         "“ fehlt oder ist nicht lesbar."};
+  }
+}
+
+TUnit LookupCliUnit(const TCatalogue& catalogue, const std::string& text) {
+  TUnit unit;
+  try {
+    bool isIndex = text.size() > 1 && text[0] == '#';
+    int64_t index = 0;
+    if (isIndex) {
+      try {
+        index = WholeNumber(text.substr(1));
+      } catch (const ConvertError&) {
+        isIndex = false;  // not a number: the name of a unit that begins with "#"
+      } catch (const MensoldeError&) {
+        index = std::numeric_limits<int64_t>::max();
+      }
+    }
+    if (isIndex) {
+      if (index < std::numeric_limits<int>::min() || index > std::numeric_limits<int>::max())
+        throw RangeError("Der Katalogindex " + text.substr(1) + " liegt außerhalb des Katalogs.");
+      catalogue.LookupUnit(unit, static_cast<int>(index));
+    } else {
+      int found = catalogue.FindUnit(text);
+      if (found < 0) throw RangeError("Die Einheit „" + text + "“ steht nicht im Katalog.");
+      catalogue.LookupUnit(unit, found);
+    }
+  } catch (const MensoldeError& e) {
+    throw CliError{ExitBadUnit, e.what()};
+  }
+  return unit;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// Shared by the subcommands of mensolde-cli: exit codes, option reading, catalogue and unit access.
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/catalogue.h"
+#include "core/convert.h"
+
+using CliArgs = std::vector<std::string>;
+
+enum CliExit { ExitOk = 0, ExitUsage = 1, ExitBadValue = 2, ExitBadUnit = 3, ExitBadCatalogue = 4 };
+
+// Ends a subcommand: the message goes to standard error, the code is the exit code.
+struct CliError {
+  int Code;
+  std::string Message;
+};
+
+struct CliOptions {
+  std::map<std::string, std::string> Values;  // "--name VALUE" or "--name=VALUE", last one wins
+  std::set<std::string> Flags;
+  std::vector<std::string> Positional;        // everything else; "--" ends the options
+  bool Help = false;                          // "--help" or "-h"
+};
+// Throws CliError(ExitUsage) for an unknown option or a missing option value.
+CliOptions ParseCliOptions(const CliArgs& args, const std::set<std::string>& valued,
+                           const std::set<std::string>& flags);
+
+int32_t CliIntOption(const CliOptions& options, const std::string& name, int32_t fallback);
+Real CliRealOption(const CliOptions& options, const std::string& name, Real fallback);
+
+std::string TrimBlanks(const std::string& text);
+// A value read as the input line reads it; throws CliError(ExitBadValue).
+Real ReadCliValue(const std::string& text);
+// Throws CliError(ExitBadCatalogue).
+void LoadCliCatalogue(TCatalogue& catalogue, const CliOptions& options);
+// "#N" is an absolute index, anything else the name of the first unit so named.
+// Throws CliError(ExitBadUnit).
+TUnit LookupCliUnit(const TCatalogue& catalogue, const std::string& text);
+
+// Writes reports to standard error and remembers whether an error was among them.
+class CliReporter : public Reporter {
+ public:
+  CliReporter() { SetReporter(this); }
+  ~CliReporter() override { SetReporter(nullptr); }
+  void Warning(const std::string& text) override;
+  void Error(const std::string& text) override;
+  bool HadError = false;
+};
+
+void PrintCliError(const std::string& message);

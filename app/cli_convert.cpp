@@ -1,0 +1,97 @@
+#include <cstdio>
+#include <iostream>
+
+#include "app/cli_common.h"
+
+extern const char* const CliUsage_convert =
+    "  mensolde-cli convert [--catalogue DATEI] [--digits N] [--fraction] [--max-denominator N]\n"
+    "                       [--tolerance X] WERT VON ZU\n"
+    "  mensolde-cli convert --batch [Optionen]   < Zeilen WERT<TAB>VON<TAB>ZU\n"
+    "      VON und ZU: Name einer Einheit oder #Index; Exit-Code 0 ok, 1 Aufruf,\n"
+    "      2 Wert unlesbar, 3 Einheit unbekannt oder unbrauchbar, 4 Katalog fehlt";
+
+namespace {
+
+int ConvertBatch(const TCatalogue& catalogue, const TSettings& settings) {
+  int exitCode = ExitOk;
+  std::string line;
+  for (long lineNumber = 1; std::getline(std::cin, line); ++lineNumber) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) {
+      std::puts("");  // keeps the output aligned with the input
+      continue;
+    }
+    std::string result;
+    try {
+      std::string fields[3];
+      size_t start = 0;
+      for (int i = 0; i < 3; ++i) {
+        size_t tab = i < 2 ? line.find('\t', start) : std::string::npos;
+        if (i < 2 && tab == std::string::npos)
+          throw CliError{ExitUsage, "Die Zeile braucht drei durch Tabulatoren getrennte Felder: WERT, VON, ZU."};
+        fields[i] = line.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
+        start = tab + 1;
+      }
+      Real value;
+      try {
+        value = ReadCliValue(fields[0]);
+      } catch (const CliError& e) {
+        PrintCliError("Zeile " + std::to_string(lineNumber) + ": " + e.Message);
+        if (exitCode == ExitOk) exitCode = e.Code;
+        std::puts("ungültig");
+        continue;
+      }
+      TUnit from = LookupCliUnit(catalogue, fields[1]);
+      TUnit to = LookupCliUnit(catalogue, fields[2]);
+      result = Calculate(value, from, to, settings).ResultText;
+    } catch (const CliError& e) {
+      PrintCliError("Zeile " + std::to_string(lineNumber) + ": " + e.Message);
+      if (exitCode == ExitOk) exitCode = e.Code;
+      result = e.Message;
+    }
+    std::printf("%s\n", result.c_str());
+  }
+  return exitCode;
+}
+
+}  // namespace
+
+int CliRun_convert(const CliArgs& args) {
+  CliOptions options =
+      ParseCliOptions(args, {"catalogue", "digits", "max-denominator", "tolerance"}, {"fraction", "batch"});
+  if (options.Help) {
+    std::puts(CliUsage_convert);
+    return ExitOk;
+  }
+  bool batch = options.Flags.count("batch") > 0;
+  if (batch && !options.Positional.empty())
+    throw CliError{ExitUsage, "Mit --batch kommen WERT, VON und ZU aus der Standardeingabe."};
+  if (!batch && options.Positional.size() != 3) throw CliError{ExitUsage, "Erwartet werden WERT, VON und ZU."};
+
+  TSettings settings;
+  settings.Stellen = CliIntOption(options, "digits", settings.Stellen);
+  settings.AusgabeAlsBruch = options.Flags.count("fraction") > 0;
+  settings.MaximalerNenner = CliIntOption(options, "max-denominator", settings.MaximalerNenner);
+  settings.Grenzwert = CliRealOption(options, "tolerance", settings.Grenzwert);
+  SnapTolerance = settings.Grenzwert;
+  CliReporter reporter;
+
+  if (batch) {
+    TCatalogue catalogue;
+    LoadCliCatalogue(catalogue, options);
+    return ConvertBatch(catalogue, settings);
+  }
+  const std::string& valueText = options.Positional[0];
+  Real value = ReadCliValue(valueText);
+  TCatalogue catalogue;
+  LoadCliCatalogue(catalogue, options);
+  TUnit from = LookupCliUnit(catalogue, options.Positional[1]);
+  TUnit to = LookupCliUnit(catalogue, options.Positional[2]);
+  CalcResult result = Calculate(value, from, to, settings);
+  std::printf("%s\n", result.ResultText.c_str());
+  if (result.Difference != 0) {
+    ResultLabels labels = MakeResultLabels(valueText, result, settings.Stellen);
+    std::printf("%s\n%s\n%s\n", labels.RoundFrom.c_str(), labels.Diff.c_str(), labels.RoundResult.c_str());
+  }
+  return ExitOk;
+}

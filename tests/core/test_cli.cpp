@@ -1,0 +1,190 @@
+// Runs the built mensolde-cli as a process: output lines, standard error and exit codes.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct CliRun {
+  int code;
+  std::string out, err;
+};
+
+std::string ShellQuoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class CliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "mensolde-cli-XXXXXX").string();
+    dir_ = mkdtemp(pattern.data());
+    std::ofstream(dir_ / "mens1.txt", std::ios::binary) << "; Test\n"
+                                                           "[Metrisch]\t1\n"    // 0
+                                                           "m\t1\n"             // 1 (2)
+                                                           "cm\t0.01\n"         // 3 (4)
+                                                           "[Alt]\t4\n"         // 5
+                                                           "Fuß\t0.3\t0\t12\n"  // 6 (7, 8, 9)
+                                                           "Kaputt\tabc\n"      // 10 (11)
+                                                           "Null\t0\n"          // 12 (13)
+                                                           "[Leer]\n";          // 14
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Runs in the fixture's folder, so the default catalogue ./mens1.txt is the fixture.
+  CliRun Cli(const std::vector<std::string>& args, const std::string& input = "") {
+    std::ofstream(dir_ / "in", std::ios::binary) << input;
+    std::string command = "cd " + ShellQuoted(dir_.string()) + " && " + ShellQuoted(MENSOLDE_CLI);
+    for (const std::string& arg : args) command += " " + ShellQuoted(arg);
+    command += " <in >out 2>err";
+    int status = std::system(command.c_str());
+    return CliRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir_ / "out"), ReadFile(dir_ / "err")};
+  }
+
+  fs::path dir_;
+};
+
+}  // namespace
+
+TEST_F(CliTest, ConvertWritesTheResultAndTheRoundingLabels) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* out;
+  };
+  const Case cases[] = {
+      {{"convert", "1", "m", "cm"}, "100\n"},
+      {{"convert", "--digits", "5", "1", "m", "Fuß"}, "3.33333\n"},
+      {{"convert", "--fraction", "1", "m", "Fuß"}, "3 1/3\n"},
+      // Rounded to twelfths: the input as typed, the exact value, the distance, the way back.
+      {{"convert", "--fraction", "1.01", "m", "Fuß"}, "3 1/3\n1.01 = 3.367\n> 0.033\n3 1/3 = 1\n"},
+      {{"convert", "--fraction", "--max-denominator", "2", "1.01", "m", "Fuß"},
+       "3.333\n1.01 = 3.367\n> 0.033\n3.333 = 1\n"},
+      {{"convert", "--fraction", "--tolerance", "0.1", "2.05", "m", "m"}, "2\n2.05 = 2.05\n> 0.05\n2 = 2\n"},
+      {{"convert", "--fraction", "-1 -1/2", "m", "m"}, "-1 -1/2\n"},
+      {{"convert", " 2 1/2 ", "m", "cm"}, "250\n"},
+      // Indices: a category stands for its first unit, a value entry for its unit.
+      {{"convert", "2", "#0", "#4"}, "200\n"},
+      {{"convert", "--digits=1", "3", "#1", "#9"}, "10\n"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::PrintToString(k.args));
+    CliRun r = Cli(k.args);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, k.out);
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST_F(CliTest, ErrorsGoToStandardErrorWithTheirExitCode) {
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    const char* named;  // what the German message must name
+  };
+  const Case cases[] = {
+      {{}, 1, "Aufruf"},
+      {{"umrechnen", "1", "m", "m"}, 1, "umrechnen"},
+      {{"convert", "1", "m"}, 1, "WERT"},
+      {{"convert", "--digits", "drei", "1", "m", "m"}, 1, "drei"},
+      {{"convert", "--schnell", "1", "m", "m"}, 1, "--schnell"},
+      {{"convert", "--catalogue"}, 1, "--catalogue"},
+      {{"convert", "1,5", "m", "cm"}, 2, "1,5"},
+      {{"convert", "1/0", "m", "cm"}, 2, "1/0"},
+      {{"convert", "", "m", "cm"}, 2, "Wert"},
+      {{"convert", "1", "m", "Yard"}, 3, "Yard"},
+      {{"convert", "1", "m", "Alt"}, 3, "Alt"},  // a category's name is no unit name
+      {{"convert", "1", "m", "#99"}, 3, "99"},
+      {{"convert", "1", "#14", "m"}, 3, "Leer"},
+      {{"convert", "1", "Kaputt", "m"}, 3, "abc"},
+      {{"convert", "--catalogue", "fehlt.txt", "1", "m", "m"}, 4, "fehlt.txt"},
+      {{"units", "--catalogue", "."}, 4, "."},
+      {{"series", "minus", "1", "m", "m"}, 1, "minus"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::PrintToString(k.args));
+    CliRun r = Cli(k.args);
+    EXPECT_EQ(r.code, k.code);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(k.named), std::string::npos) << r.err;
+  }
+  fs::remove(dir_ / "mens1.txt");
+  CliRun r = Cli({"convert", "1", "m", "m"});
+  EXPECT_EQ(r.code, 4);
+  EXPECT_NE(r.err.find("mens1.txt"), std::string::npos) << r.err;
+}
+
+TEST_F(CliTest, DivisorZeroIsReportedAndTheResultIsOne) {
+  CliRun r = Cli({"convert", "5", "m", "Null"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, "1\n");
+  EXPECT_NE(r.err.find("Divisor = 0"), std::string::npos) << r.err;
+}
+
+TEST_F(CliTest, BatchAnswersEveryLineAndGoesOnAfterABadOne) {
+  CliRun r = Cli({"convert", "--batch", "--fraction"},
+              "1\tm\tcm\n"
+              "abc\tm\tcm\n"
+              "2\tm\tYard\n"
+              "\n"
+              "1\t#1\tFuß\r\n"
+              "keine Felder\n"
+              "0.5\tm\tm");
+  EXPECT_EQ(r.out,
+            "100\n"
+            "ungültig\n"
+            "Die Einheit „Yard“ steht nicht im Katalog.\n"
+            "\n"
+            "3 1/3\n"
+            "Die Zeile braucht drei durch Tabulatoren getrennte Felder: WERT, VON, ZU.\n"
+            "1/2\n");
+  EXPECT_EQ(r.code, 2);  // the first failure's code
+  EXPECT_NE(r.err.find("Zeile 2"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Zeile 3"), std::string::npos) << r.err;
+
+  r = Cli({"convert", "--batch"}, "1\tm\tcm\n2\tcm\tm\n");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, "100\n0.02\n");
+  EXPECT_EQ(Cli({"convert", "--batch", "1", "m", "cm"}).code, 1);
+  EXPECT_EQ(Cli({"convert", "--batch", "--catalogue", "fehlt"}, "1\tm\tcm\n").code, 4);
+}
+
+TEST_F(CliTest, SeriesPrintsTheTableOfTheSeriesWindow) {
+  CliRun r = Cli({"series", "times", "--rows", "2", "2", "m", "m"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, "2 m\nx   1    \t => 2    \tm\nx   2    \t => 4    \tm\n");
+
+  r = Cli({"series", "plus", "--rows", "1", "--step", "0.5", "--digits", "1", "1", "m", "cm"});
+  EXPECT_EQ(r.out, "1 m\n+     0.5\t => 150  \tcm\n");
+
+  r = Cli({"series", "divide", "--step", "0", "2", "m", "m"});
+  EXPECT_EQ(r.code, 2);  // a table cut short is no success
+  EXPECT_EQ(r.out, "2 m\n");
+  EXPECT_NE(r.err.find("Division durch Null"), std::string::npos) << r.err;
+}
+
+TEST_F(CliTest, UnitsListsTheWholeTree) {
+  CliRun r = Cli({"units"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out,
+            "0\t0\tMetrisch\n1\t1\tm\n2\t2\t1\n3\t1\tcm\n4\t2\t0.01\n5\t0\tAlt\n6\t1\tFuß\n7\t2\t0.3\n"
+            "8\t2\t0\n9\t2\t12\n10\t1\tKaputt\n11\t2\tabc\n12\t1\tNull\n13\t2\t0\n14\t0\tLeer\n");
+  r = Cli({"--help"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_NE(r.out.find("mensolde-cli convert"), std::string::npos);
+}

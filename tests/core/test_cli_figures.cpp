@@ -1,0 +1,152 @@
+// Runs the built mensolde-cli figures as a process: listing, options, saving, exit codes.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct CliRun {
+  int code;
+  std::string out, err;
+};
+
+std::string ShellQuoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Crlf(const std::string& lf) {
+  std::string out;
+  for (char c : lf) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return out;
+}
+
+const std::string kLine = Crlf(
+    "[Strecke1]\nTY=TLine\nLC=255\nNC=65280\nBC=0\nFC=16711680\nDI=0\nSH=1\nTR=0\nMI=0\nFI=0\n"
+    "Points=3\nX0=10\nY0=20\nX1=110\nY1=20\nX2=60\nY2=20\n");
+const std::string kReck = Crlf(
+    "[Rechteck2]\nTY=TReck\nLC=255\nNC=65280\nBC=0\nFC=16711680\nDI=0\nSH=1\nTR=0\nMI=0\nFI=0\n"
+    "Points=4\nX0=0\nY0=0\nX1=100\nY1=0\nX2=100\nY2=-33\nX3=0\nY3=-33\n");
+const std::string kReady = Crlf("[ReadyMade3]\nTY=TReady\nObjects=2\n") + kLine + kLine;
+
+class CliFigures : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "mensolde-cli-figures-XXXXXX").string();
+    dir_ = mkdtemp(pattern.data());
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+  }
+
+  CliRun Cli(const std::vector<std::string>& args) {
+    std::string command = "cd " + ShellQuoted(dir_.string()) + " && " + ShellQuoted(MENSOLDE_CLI) + " figures";
+    for (const std::string& arg : args) command += " " + ShellQuoted(arg);
+    command += " </dev/null >out 2>err";
+    const int status = std::system(command.c_str());
+    return CliRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir_ / "out"), ReadFile(dir_ / "err")};
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(CliFigures, ListsEveryFigureOfTheFile) {
+  Write("f.txt", kLine + kReck + kReady);
+  struct Case {
+    std::vector<std::string> options;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{},
+       "TLine\nLänge :\t100.00\nWinkel zur Y-Achse: 90.00°\n\n"
+       "TReck\nProportion:\t3.03:1\nGrundlinie:\t100.00\nHöhe:\t\t33.00\nLänge der Diagonale:\t105.30\n"
+       "Winkel zur Y-Achse:\t90.00°\n\n"
+       "TReady\nZahl der Elemente: 2\n"},
+      {{"--factor", "0.5", "--tolerance", "0.05"},
+       "TLine\nLänge :\t50.00\nWinkel zur Y-Achse: 90.00°\n\n"
+       "TReck\nProportion:\t3:1\nGrundlinie:\t50.00\nHöhe:\t\t16.50\nLänge der Diagonale:\t52.65\n"
+       "Winkel zur Y-Achse:\t90.00°\n\n"
+       "TReady\nZahl der Elemente: 2\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.options;
+    args.push_back("f.txt");
+    const CliRun run = Cli(args);
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST_F(CliFigures, SaveWritesWhatWasLoaded) {
+  Write("f.txt", kLine + kReady);
+  const CliRun first = Cli({"--save", "copy.txt", "f.txt"});
+  ASSERT_EQ(first.code, 0) << first.err;
+  const std::string saved = ReadFile(dir_ / "copy.txt");
+  EXPECT_NE(saved.find("[TReady]\r\nTY=TReady\r\nObjects=2\r\n[TLine #2]\r\n"), std::string::npos) << saved;
+  const CliRun second = Cli({"copy.txt"});
+  EXPECT_EQ(second.code, 0);
+  EXPECT_EQ(second.out, first.out);
+
+  const CliRun failed = Cli({"--save", "no/such/folder/x.txt", "f.txt"});
+  EXPECT_EQ(failed.code, 7);
+  EXPECT_NE(failed.err.find("Datei konnte nicht neu angelegt werden!"), std::string::npos);
+}
+
+TEST_F(CliFigures, FailuresHaveTheirExitCodes) {
+  const CliRun missing = Cli({"missing.txt"});
+  EXPECT_EQ(missing.code, 5);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_NE(missing.err.find("Datei konnte nicht geöffnet werden!"), std::string::npos) << missing.err;
+
+  // The figures before an unknown type are listed; nothing is saved.
+  Write("bad.txt", kLine + Crlf("[X]\nTY=TKreis\n") + kReck);
+  const CliRun bad = Cli({"--save", "out.txt", "bad.txt"});
+  EXPECT_EQ(bad.code, 6);
+  EXPECT_EQ(bad.out, "TLine\nLänge :\t100.00\nWinkel zur Y-Achse: 90.00°\n");
+  EXPECT_NE(bad.err.find("Unbekannter oder fehlender Typ"), std::string::npos) << bad.err;
+  EXPECT_FALSE(fs::exists(dir_ / "out.txt"));
+
+  Write("f.txt", kLine);
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {}, {"f.txt", "g.txt"}, {"--factor", "x", "f.txt"}, {"--farbe", "1", "f.txt"}}) {
+    const CliRun usage = Cli(args);
+    EXPECT_EQ(usage.code, 1) << usage.err;
+    EXPECT_EQ(usage.out, "");
+  }
+}
+
+TEST_F(CliFigures, EmptyFileListsNothing) {
+  Write("empty.txt", "");
+  const CliRun run = Cli({"empty.txt"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_F(CliFigures, FiguresWithoutTheirPointsAreLeftOutWithANote) {
+  Write("f.txt", Crlf("[A]\nTY=TCircle\nMI=1\n") + kLine);
+  const CliRun run = Cli({"f.txt"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, "TLine\nLänge :\t100.00\nWinkel zur Y-Achse: 90.00°\n");
+  EXPECT_NE(run.err.find("1 Figur mit zu wenigen Punkten ausgelassen."), std::string::npos) << run.err;
+}
+
+}  // namespace
