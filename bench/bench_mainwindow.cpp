@@ -1,0 +1,81 @@
+// Start-up of the windows and a recalculation with all series tables, on the offscreen
+// platform with the shipped data.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "components/HLEdit.h"
+#include "core/settings.h"
+#include "windows/appwindows.h"
+#include "windows/errorreport.h"
+#include "windows/mens1app.h"
+#include "windows/mens1main.h"
+#include "windows/mens1reihe.h"
+#include "windows/settingsfile.h"
+
+namespace {
+
+void Quiet(MessageKind, const QString&, const QString&) {}
+
+// One application and one working folder with the shipped data for the whole run.
+void Prepare() {
+  static QTemporaryDir* folder = nullptr;
+  static QApplication* app = nullptr;
+  if (app) return;
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "bench_mainwindow";
+  static char* argv[] = {name, nullptr};
+  folder = new QTemporaryDir;
+  qputenv("XDG_CONFIG_HOME", folder->filePath("config").toUtf8());
+  qputenv("XDG_RUNTIME_DIR", folder->path().toUtf8());
+  app = new TApplication(argc, argv);
+  SetNumberConventions();
+  SetMessageSink(Quiet);
+  const QDir data(QStringLiteral(MENSOLDE_SOURCE_DIR "/data"));
+  for (const QString& file : data.entryList(QDir::Files)) QFile::copy(data.filePath(file), folder->filePath(file));
+  QDir::setCurrent(folder->path());
+}
+
+void BM_StartUpToMainWindowReady(benchmark::State& state) {
+  Prepare();
+  for (auto _ : state) {
+    Settings = TSettings{};
+    CreateWindows();
+    LoadProgramWindowPositions();
+    App.FMain->show();
+    App.FMain->FormActivate();
+    QCoreApplication::processEvents();
+    benchmark::DoNotOptimize(App.FMain->CbResult);
+    state.PauseTiming();
+    DestroyWindows();
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_StartUpToMainWindowReady)->Unit(benchmark::kMillisecond);
+
+void BM_RecalcWithThreeSeriesOf1000Rows(benchmark::State& state) {
+  Prepare();
+  Settings = TSettings{};
+  CreateWindows();
+  Settings.Zeilen = 1000;
+  App.FMain->show();
+  for (TFList* list : App.FList) list->show();
+  App.FMain->FromIndex = 1;
+  App.FMain->ToIndex = 5;
+  App.FMain->UpdateUnits(0);
+  App.FMain->InputLine->AssignText(QStringLiteral("2.5"));
+  for (auto _ : state) {
+    App.FMain->Recalc();
+    QCoreApplication::processEvents();  // the lists repaint
+  }
+  state.counters["rows"] = static_cast<double>(App.FList[2]->Lines().size());
+  DestroyWindows();
+}
+BENCHMARK(BM_RecalcWithThreeSeriesOf1000Rows)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,715 @@
+// The converter window: layout, key preview, handlers, units, settings and the start-up.
+#include <QAction>
+#include <functional>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include "components/HLEdit.h"
+#include "core/catalogue.h"
+#include "core/numtext.h"
+#include "core/settings.h"
+#include "calculators/mens1Calc.h"
+#include "calculators/mens1drei.h"
+#include "measuring/mens1mass.h"
+#include "tests/gui/guitest.h"
+#include "windows/appwindows.h"
+#include "windows/mens1neu.h"
+#include "windows/mens1options.h"
+#include "windows/errorreport.h"
+#include "windows/helpviewer.h"
+#include "windows/mens1about.h"
+#include "windows/mens1app.h"
+#include "windows/mens1main.h"
+#include "windows/mens1reihe.h"
+#include "windows/mens1tree.h"
+#include "windows/settingsfile.h"
+#include "windows/trayicon.h"
+
+namespace {
+
+struct Message {
+  MessageKind kind;
+  QString caption;
+  QString text;
+};
+QList<Message> g_messages;
+void Record(MessageKind kind, const QString& caption, const QString& text) { g_messages.append({kind, caption, text}); }
+
+// Metre first, a unit with subdivisions, one with a factor that is no number, one with
+// factor 0.
+const char* const FixtureCatalogue =
+    "; Testkatalog\r\n"
+    "[Metrisch]\t1\r\n"
+    "m\t1\r\n"
+    "cm\t0.01\r\n"
+    "[Alt]\t2\r\n"
+    "Fuß\t0.3\t0\t12\r\n"
+    "Elle\t0.6\r\n"
+    "Kaputt\tabc\r\n"
+    "Null\t0\r\n";
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+}  // namespace
+
+class TestMainWindow : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir home_;
+  QString oldDir_;
+  TCatalogue catalogue_;
+  TFMain* w_ = nullptr;
+
+  int Unit(const char* name) const { return catalogue_.FindUnit(name); }
+  QString StorePath() const { return QString::fromStdString(DefaultStorePath()); }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(home_.isValid());
+    QVERIFY(PinLook());
+    QDir(home_.path()).mkpath("run");
+    QFile::setPermissions(home_.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", home_.filePath("run").toUtf8());
+    QDir(home_.path()).mkpath("work/help");
+    WriteFile(home_.filePath("work/mens1.txt"), QString::fromUtf8(FixtureCatalogue).toLatin1());
+    WriteFile(home_.filePath("work/help/index.html"), "<html><body>Inhalt</body></html>");
+    WriteFile(home_.filePath("work/help/10.html"), "<html><body>Hauptfenster</body></html>");
+    WriteFile(home_.filePath("work/help/200.html"), "<html><body>Neue Einheit</body></html>");
+    oldDir_ = EnterTestFolder(home_.filePath("work"), home_.filePath("config"), Record);
+    LoadCatalogue(catalogue_, "mens1.txt");
+  }
+
+  void cleanupTestCase() { LeaveTestFolder(oldDir_); }
+
+  void init() {
+    Settings = TSettings{};
+    g_messages.clear();
+    QFile::remove(StorePath());
+    w_ = new TFMain;
+    App.FMain = w_;
+    w_->Catalogue = &catalogue_;
+  }
+
+  void cleanup() {
+    delete w_;
+    w_ = nullptr;
+    App = AppWindows{};
+  }
+
+  void layoutAsDesigned() {
+    QCOMPARE(w_->windowTitle(), QString("ensolde"));
+    QCOMPARE(w_->size(), QSize(377, 86));
+    QCOMPARE(w_->minimumSize(), w_->maximumSize());
+    QVERIFY(!w_->windowIcon().isNull());
+    const struct {
+      QWidget* control;
+      QRect place;
+      QString hint;
+    } table[] = {
+        {w_->Bm1, {10, 4, 21, 20}, "Umrechnen von m "},
+        {w_->sbMessen, {37, 4, 21, 20}, "Zeichnung vermessen"},
+        {w_->sbDresiatz, {58, 4, 21, 20}, "Dreisatz"},
+        {w_->sbRechner, {79, 4, 21, 20}, "Taschenrechner"},
+        {w_->sbOptions, {123, 4, 21, 20}, "Optionen"},
+        {w_->SBExchange, {166, 4, 21, 20}, "Maßeinheiten vertauschen"},
+        {w_->SpEqual, {188, 4, 21, 20}, "Gleiche Kategorien"},
+        {w_->SBPlus, {233, 4, 21, 20}, "Tabelle mit weiteren Werten"},
+        {w_->SBMulti, {254, 4, 21, 20}, "Tabelle mit Vielfachen"},
+        {w_->SBDivi, {275, 4, 21, 20}, "Tabelle mit Teilern"},
+        {w_->sbHilfe, {320, 4, 21, 20}, "Hilfe"},
+        {w_->Bm2, {347, 4, 21, 20}, "Umrechnen in m "},
+        {w_->LabelVon, {32, 27, 160, 14}, "Einheit, aus der umgerechnet wird"},
+        {w_->LabelZu, {214, 27, 160, 14}, "Einheit, in die umgerechnet wird"},
+        {w_->InputLine, {32, 44, 130, 21}, "Wert eingeben"},
+        {w_->SBCalc, {176, 45, 22, 19}, "Berechnung durchführen"},
+        {w_->CbResult, {214, 44, 130, 21}, "Ergebnis (mit Ctrl-C in die Zwischenablage kopieren)"},
+    };
+    for (const auto& row : table) {
+      QCOMPARE(row.control->geometry(), row.place);
+      QCOMPARE(row.control->toolTip(), row.hint);
+    }
+    QCOMPARE(w_->Label1->pos(), QPoint(10, 27));
+    QCOMPARE(w_->Label1->text(), QString("&von"));
+    QCOMPARE(w_->Label1->toolTip(), QString("zum ändern klicken"));
+    QCOMPARE(w_->Label2->pos(), QPoint(197, 27));
+    QCOMPARE(w_->Label2->text(), QString("&zu"));
+    QCOMPARE(w_->EdRoundFrom->pos(), QPoint(34, 67));
+    QCOMPARE(w_->LbDiff->pos(), QPoint(163, 67));
+    QCOMPARE(w_->EdRoundResult->pos(), QPoint(217, 67));
+    QCOMPARE(w_->InputLine->text(), QString("1.00"));
+    QCOMPARE(w_->InputLine->EditType(), etFloat);
+    QVERIFY(!w_->CbResult->isEditable());
+    for (QToolButton* t : {w_->SBPlus, w_->SBMulti, w_->SBDivi}) QVERIFY(t->isCheckable());
+  }
+
+  void menusAsDesigned() {
+    auto captions = [](QMenu* menu) {
+      QStringList list;
+      for (QAction* a : menu->actions()) list << (a->isSeparator() ? QString("-") : a->text());
+      return list;
+    };
+    QCOMPARE(captions(w_->PopupMenu1),
+             QStringList({"&Konvertieren", " &von", " &zu", "-", "&Messen", "-", "Maß&stab", "&Dreisatz",
+                          "&Rechner", "-", "&Neue Einheit", "-", "&Ende"}));
+    QCOMPARE(captions(w_->PopupMenu2),
+             QStringList({"&Hilfe", "-", "&Funktionen", "&Optionen", "&Info", "-", "&Ende"}));
+    QCOMPARE(w_->Hilfe1->shortcut(), QKeySequence(Qt::Key_F1));
+  }
+
+  void recalcConvertsAndKeepsHistory() {
+    w_->FromIndex = Unit("m");
+    w_->ToIndex = Unit("Fuß");
+    w_->UpdateUnits(0);
+    QCOMPARE(w_->LabelVon->text(), QString(" m"));
+    QCOMPARE(w_->LabelZu->text(), QString(" Fuß"));
+    w_->InputLine->AssignText("0.6");
+    w_->Recalc();
+    QCOMPARE(w_->CbResult->currentText(), QString("2"));
+    w_->InputLine->AssignText("1");
+    w_->Recalc();
+    w_->Recalc();
+    QCOMPARE(w_->CbResult->count(), 3);  // repeats are kept, newest first
+    QCOMPARE(w_->CbResult->itemText(0), QString("3.333"));
+    QCOMPARE(w_->CbResult->itemText(2), QString("2"));
+    QCOMPARE(w_->CbResult->currentIndex(), 0);
+    QCOMPARE(w_->History.Items().size(), size_t(3));
+    QCOMPARE(w_->InputLine->selectedText(), w_->InputLine->text());
+    QVERIFY(w_->LbDiff->text().isEmpty());
+
+    // Fraction mode rounds to the twelfths of the foot and labels the difference.
+    Settings.AusgabeAlsBruch = true;
+    SnapTolerance = Settings.Grenzwert;
+    w_->InputLine->AssignText("1.01");
+    w_->Recalc();
+    QCOMPARE(w_->CbResult->currentText(), QString("3 1/3"));
+    QCOMPARE(w_->EdRoundFrom->text(), QString("1.01 = 3.367"));
+    QCOMPARE(w_->LbDiff->text(), QString("> 0.033"));
+    QCOMPARE(w_->EdRoundResult->text(), QString("3 1/3 = 1"));
+    // Ctrl-C on the result list copies the result shown; Tab leads there from the input.
+    w_->show();
+    QApplication::setActiveWindow(w_);
+    w_->InputLine->setFocus();
+    QTest::keyClick(w_->InputLine, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w_->CbResult);
+    QTest::keySequence(w_->CbResult, QKeySequence::Copy);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("3 1/3"));
+  }
+
+  void keyPreviewSwallowsEnterVAndZ() {
+    TFTree tree(nullptr, "mens1.txt");
+    App.FTree = &tree;
+    w_->show();
+    w_->FromIndex = Unit("m");
+    w_->ToIndex = Unit("cm");
+    w_->UpdateUnits(0);
+    w_->InputLine->setFocus();
+    w_->InputLine->setText("");
+    QTest::keyClicks(w_->InputLine, "2V");
+    QTest::keyClick(w_->InputLine, 'v');
+    QCOMPARE(w_->ChooserTarget, 1);
+    QVERIFY(tree.isVisible());
+    QCOMPARE(tree.SelectedIndex(), Unit("m"));
+    tree.hide();
+    QTest::keyClicks(w_->InputLine, "Z");
+    QTest::keyClick(w_->InputLine, 'z');
+    QCOMPARE(w_->ChooserTarget, 2);
+    QCOMPARE(tree.SelectedIndex(), Unit("cm"));
+    QCOMPARE(w_->InputLine->text(), QString("2VZ"));  // "V" and "Z" are ordinary letters
+    tree.hide();
+    w_->InputLine->setText("2");
+    w_->InputLine->setModified(true);
+    const int before = w_->CbResult->count();
+    QTest::keyClick(w_->InputLine, Qt::Key_Return);
+    QCOMPARE(w_->CbResult->count(), before + 1);
+    QCOMPARE(w_->CbResult->currentText(), QString("200"));
+    QCOMPARE(w_->InputLine->text(), QString("2"));
+    // The result list gets the keys first too: "v" there opens the chooser as well.
+    w_->CbResult->setFocus();
+    QTest::keyClick(w_->CbResult, 'v');
+    QCOMPARE(w_->ChooserTarget, 1);
+    App.FTree = nullptr;
+  }
+
+  void unitButtons() {
+    w_->FromIndex = Unit("Elle");
+    w_->ToIndex = Unit("cm");
+    w_->UpdateUnits(0);
+    QTest::mouseClick(w_->Bm1, Qt::LeftButton);
+    QCOMPARE(w_->FromIndex, 0);
+    QCOMPARE(w_->FromUnit.Name, std::string("m"));  // index 0, the category, stands for the metre
+    QCOMPARE(w_->LabelVon->text(), QString(" m"));
+    QTest::mouseClick(w_->Bm2, Qt::LeftButton);
+    QCOMPARE(w_->ToIndex, 0);
+    QCOMPARE(w_->ToUnit.Name, std::string("m"));
+    w_->FromIndex = Unit("Fuß");
+    w_->UpdateUnits(0);
+    QTest::mouseClick(w_->SpEqual, Qt::LeftButton);
+    QCOMPARE(w_->ToIndex, Unit("Fuß"));
+    QCOMPARE(w_->LabelZu->text(), QString(" Fuß"));
+  }
+
+  void exchangeTakesTheSelectedHistoryEntry() {
+    w_->FromIndex = Unit("m");
+    w_->ToIndex = Unit("cm");
+    w_->UpdateUnits(0);
+    w_->InputLine->AssignText("2");
+    w_->Recalc();  // 200
+    w_->InputLine->AssignText("3");
+    w_->Recalc();  // 300
+    w_->CbResult->setCurrentIndex(1);  // the older 200
+    const int before = w_->CbResult->count();
+    QTest::mouseClick(w_->SBExchange, Qt::LeftButton);
+    QCOMPARE(w_->FromUnit.Name, std::string("cm"));
+    QCOMPARE(w_->ToUnit.Name, std::string("m"));
+    QCOMPARE(w_->InputLine->text(), QString("200"));
+    QCOMPARE(w_->CbResult->count(), before + 1);  // one recalculation
+    QCOMPARE(w_->CbResult->currentText(), QString("2"));
+  }
+
+  void staleStoredIndexFallsBackToTheMetre() {
+    w_->FromIndex = 9999;
+    w_->ToIndex = -3;
+    w_->UpdateUnits(0);
+    QCOMPARE(w_->FromIndex, 0);
+    QCOMPARE(w_->ToIndex, 0);
+    QCOMPARE(w_->FromUnit.Name, std::string("m"));
+    QVERIFY(g_messages.isEmpty());
+  }
+
+  void badUnitIsReportedAndTheOtherSideStillLookedUp() {
+    w_->FromIndex = Unit("Kaputt");
+    w_->ToIndex = Unit("Elle");
+    // Through a real click, so the exception travels to the application's report.
+    QTest::mouseClick(w_->Bm2, Qt::LeftButton);
+    QCOMPARE(g_messages.size(), 1);
+    QCOMPARE(g_messages[0].kind, MessageKind::Error);
+    QCOMPARE(g_messages[0].caption, QString("Fehler"));
+    QVERIFY2(g_messages[0].text.contains("Kaputt"), qPrintable(g_messages[0].text));
+    QCOMPARE(w_->LabelZu->text(), QString(" m"));
+    QCOMPARE(w_->LabelVon->text(), QString(" Kaputt"));
+    // The window goes on working.
+    w_->FromIndex = Unit("cm");
+    QTest::mouseClick(w_->Bm2, Qt::LeftButton);
+    QCOMPARE(g_messages.size(), 1);
+    QCOMPARE(w_->CbResult->currentText(), QString("0.01"));
+  }
+
+  void zeroFactorWarnsOncePerRecalculation() {
+    TFList list("FList_1");
+    App.FList[1] = &list;
+    list.show();
+    w_->FromIndex = Unit("m");
+    w_->ToIndex = Unit("Null");
+    w_->UpdateUnits(0);
+    w_->Recalc();  // the result and ten table rows divide by 0
+    QCOMPARE(g_messages.size(), 1);
+    QCOMPARE(g_messages[0].kind, MessageKind::Warning);
+    QCOMPARE(g_messages[0].text, QString("Divisor = 0"));
+    QCOMPARE(w_->CbResult->currentText(), QString("1"));  // the value of a failed division
+    w_->Recalc();
+    QCOMPARE(g_messages.size(), 2);
+    list.hide();
+    App.FList[1] = nullptr;
+  }
+
+  void generalErrorReportCatchesAnyHandler() {
+    bool after = false;
+    QTimer::singleShot(0, [] { throw RangeError("Wert zu groß"); });
+    QTimer::singleShot(0, [&after] { after = true; });
+    QTRY_VERIFY(after);  // the loop went on
+    QCOMPARE(g_messages.size(), 1);
+    QCOMPARE(g_messages[0].text, QString("Wert zu groß"));
+    QCOMPARE(g_messages[0].caption, QString("Fehler"));
+  }
+
+  void measuringIsAnnounced() {
+    w_->Messen2->trigger();
+    QCOMPARE(g_messages.size(), 1);
+    QCOMPARE(g_messages[0].kind, MessageKind::Information);
+    QVERIFY(g_messages[0].text.contains("nicht verfügbar"));
+    QTest::mouseClick(w_->sbMessen, Qt::LeftButton);
+    QCOMPARE(g_messages.size(), 2);
+  }
+
+  void toggleShowsAndHidesItsSeriesWindow() {
+    TFList lists[3] = {TFList("FList"), TFList("FList_1"), TFList("FList_2")};
+    for (int i = 0; i < 3; ++i) App.FList[i] = &lists[i];
+    w_->FromIndex = Unit("m");
+    w_->ToIndex = Unit("m");
+    w_->UpdateUnits(0);
+    w_->InputLine->AssignText("2");
+    QTest::mouseClick(w_->SBMulti, Qt::LeftButton);
+    QVERIFY(lists[1].isVisible());
+    QVERIFY(w_->SBMulti->isChecked());
+    QCOMPARE(lists[1].Tag, 1);
+    QCOMPARE(lists[1].Lines().size(), 11);  // heading and Zeilen rows
+    QCOMPARE(lists[1].Lines().first(), QString("2 m"));
+    QVERIFY(lists[0].Lines().isEmpty());  // hidden windows are not filled
+    // Closing by its own close box releases the button; the next click shows a fresh table.
+    lists[1].close();
+    QVERIFY(!lists[1].isVisible());
+    QVERIFY(!w_->SBMulti->isChecked());
+    w_->InputLine->AssignText("3");
+    QTest::mouseClick(w_->SBMulti, Qt::LeftButton);
+    QVERIFY(lists[1].isVisible());
+    QCOMPARE(lists[1].Lines().first(), QString("3 m"));
+    QTest::mouseClick(w_->SBMulti, Qt::LeftButton);
+    QVERIFY(!lists[1].isVisible());
+    QVERIFY(!w_->SBMulti->isChecked());
+    // A division by a zero step ends the table at once and is reported.
+    Settings.ReihenDividend = 0;
+    QTest::mouseClick(w_->SBDivi, Qt::LeftButton);
+    QVERIFY(w_->SBDivi->isChecked());
+    QCOMPARE(lists[2].Lines().size(), 1);
+    QCOMPARE(g_messages.size(), 1);
+    for (auto& l : lists) l.hide();
+    App.FList[0] = App.FList[1] = App.FList[2] = nullptr;
+  }
+
+  void chooserResultIsTakenOnActivation() {
+    TFTree tree(nullptr, "mens1.txt");
+    App.FTree = &tree;
+    w_->FromIndex = Unit("m");
+    w_->ToIndex = Unit("m");
+    w_->UpdateUnits(0);
+    w_->BtnZuClick();
+    tree.SelectIndex(Unit("Elle"));
+    tree.AbbrBtnClick();
+    w_->FormActivate();
+    QCOMPARE(w_->ToUnit.Name, std::string("m"));  // cancelled: nothing taken
+    w_->BtnZuClick();
+    tree.SelectIndex(Unit("Elle") + 1);  // a value entry stands for its unit
+    tree.OKBtnClick();
+    w_->FormActivate();
+    QCOMPARE(w_->ToIndex, Unit("Elle") + 1);
+    QCOMPARE(w_->ToUnit.Name, std::string("Elle"));
+    QCOMPARE(w_->LabelZu->text(), QString(" Elle"));
+    QCOMPARE(w_->FromUnit.Name, std::string("m"));
+    App.FTree = nullptr;
+  }
+
+  void activationFromAnotherProgramWindowAppliesTheChooser() {
+    TFTree tree(nullptr, "mens1.txt");
+    App.FTree = &tree;
+    w_->show();
+    w_->activateWindow();
+    QTRY_COMPARE(QGuiApplication::focusWindow(), w_->windowHandle());
+    const int first = w_->CbResult->count();
+    QVERIFY(first >= 1);  // the first activation recalculates
+    w_->BtnVonClick();
+    QTRY_COMPARE(QGuiApplication::focusWindow(), tree.windowHandle());
+    tree.SelectIndex(Unit("Elle"));
+    tree.OKBtnClick();
+    w_->activateWindow();
+    QTRY_COMPARE(w_->FromUnit.Name, std::string("Elle"));
+    QCOMPARE(w_->CbResult->count(), first + 1);
+    // Back from a window that is not one of the program's (a message box): no recalculation.
+    QWidget box;
+    box.show();
+    box.activateWindow();
+    QTRY_COMPARE(QGuiApplication::focusWindow(), box.windowHandle());
+    box.hide();
+    w_->activateWindow();
+    QTRY_COMPARE(QGuiApplication::focusWindow(), w_->windowHandle());
+    QCOMPARE(w_->CbResult->count(), first + 1);
+    App.FTree = nullptr;
+  }
+
+  void secondStartRaisesTheLastActiveVisibleWindow() {
+    TFTree tree(nullptr, "mens1.txt");
+    App.FTree = &tree;
+    w_->show();
+    w_->BtnVonClick();
+    QTRY_COMPARE(QGuiApplication::focusWindow(), tree.windowHandle());
+    QWidget other;  // another program's window has the focus now
+    other.show();
+    other.activateWindow();
+    QTRY_COMPARE(QGuiApplication::focusWindow(), other.windowHandle());
+    w_->BringToFront();
+    QTRY_COMPARE(QGuiApplication::focusWindow(), tree.windowHandle());
+    QCOMPARE(w_->LastActiveWindow(), &tree);
+    // A main window hidden in the tray stays hidden.
+    tree.hide();
+    w_->activateWindow();
+    QTRY_COMPARE(w_->LastActiveWindow(), static_cast<QWidget*>(w_));
+    w_->hide();
+    w_->BringToFront();
+    QVERIFY(!w_->isVisible());
+    App.FTree = nullptr;
+  }
+
+  void closeBoxSavesAndHides() {
+    w_->show();
+    w_->FromIndex = Unit("Fuß");
+    w_->ToIndex = Unit("cm");
+    w_->UpdateUnits(0);
+    w_->InputLine->AssignText("7");
+    w_->Recalc();
+    QSignalSpy quit(w_, &TFMain::QuitRequested);
+    w_->close();
+    QVERIFY(!w_->isVisible());
+    QCOMPARE(quit.count(), 0);
+    QVERIFY(QFile::exists(StorePath()));
+    Settings = TSettings{};
+    LoadProgramSettings();
+    QCOMPARE(Settings.Von, Unit("Fuß"));
+    QCOMPARE(Settings.Zu, Unit("cm"));
+    // "&Konvertieren" shows it again with everything kept; showing activates it, which
+    // recalculates once.
+    const int entries = w_->CbResult->count();
+    w_->Konvertieren1->trigger();
+    QVERIFY(w_->isVisible());
+    QCOMPARE(w_->InputLine->text(), QString("7"));
+    QCOMPARE(w_->CbResult->count(), entries + 1);
+    QCOMPARE(w_->CbResult->itemText(1), QString("210"));
+    QCOMPARE(w_->FromUnit.Name, std::string("Fuß"));
+  }
+
+  void withoutTrayClosingEndsTheProgram() {
+    w_->SetHideOnClose(false);
+    w_->show();
+    QSignalSpy quit(w_, &TFMain::QuitRequested);
+    w_->close();
+    QCOMPARE(quit.count(), 1);
+    QVERIFY(QFile::exists(StorePath()));
+  }
+
+  void endSavesSettingsAndPositionsThenQuits() {
+    QSignalSpy quit(w_, &TFMain::QuitRequested);
+    Settings.Stellen = 5;
+    w_->FromIndex = Unit("Elle");
+    w_->move(123, 45);
+    w_->Ende2->trigger();
+    QCOMPARE(quit.count(), 1);
+    QFile f(StorePath());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    QVERIFY(text.contains("\"Stellen\"=dword:00000005"));
+    QVERIFY(text.contains(QString("\"Von\"=dword:%1").arg(Unit("Elle"), 8, 16, QChar('0'))));
+    QVERIFY(text.contains("\"FMain.Left\"=dword:0000007b"));
+    QVERIFY(text.contains("\"FMain.Top\"=dword:0000002d"));
+  }
+
+  void f1OpensTheWindowsHelpTopic() {
+    w_->show();
+    QApplication::setActiveWindow(w_);
+    w_->InputLine->setFocus();
+    QTest::keyClick(w_->InputLine, Qt::Key_F1);
+    QTRY_VERIFY(HelpWindow() && HelpWindow()->isVisible());
+    QVERIFY(HelpSource().endsWith("help/10.html"));
+    ShowHelpTopic(HelpContext::Chooser);  // no page of its own: the contents
+    QVERIFY(HelpSource().endsWith("help/index.html"));
+    // F1 on a highlighted menu item opens the item's topic.
+    w_->PopupMenu1->popup(QPoint(10, 10));
+    w_->PopupMenu1->setActiveAction(w_->NeueEinheit2);
+    QTest::keyClick(w_->PopupMenu1, Qt::Key_F1);
+    QVERIFY(HelpSource().endsWith("help/200.html"));
+    QVERIFY(!w_->PopupMenu1->isVisible());
+    // The help button opens the contents.
+    QTest::mouseClick(w_->sbHilfe, Qt::LeftButton);
+    QVERIFY(HelpSource().endsWith("help/index.html"));
+    HelpWindow()->hide();
+  }
+
+  void positionsStayOnAScreen_data() {
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<QPoint>("expected");
+    QTest::newRow("on screen") << QRect(100, 100, 377, 110) << QPoint(100, 100);
+    QTest::newRow("partly right") << QRect(1700, 50, 377, 110) << QPoint(1700, 50);
+    QTest::newRow("gone monitor right") << QRect(2500, 300, 377, 110) << QPoint(1920 - 377, 300);
+    QTest::newRow("above") << QRect(200, -500, 377, 110) << QPoint(200, 0);
+    QTest::newRow("title just off top") << QRect(200, -30, 377, 110) << QPoint(200, 0);
+    QTest::newRow("second screen") << QRect(2000, 100, 377, 110) << QPoint(2000, 100);
+  }
+  void positionsStayOnAScreen() {
+    QFETCH(QRect, frame);
+    QFETCH(QPoint, expected);
+    const std::vector<QRect> screens = {QRect(0, 0, 1920, 1080), QRect(1920, 0, 400, 300)};
+    const std::vector<QRect> single = {QRect(0, 0, 1920, 1080)};
+    const bool onSecond = QString(QTest::currentDataTag()) == "second screen";
+    QCOMPARE(PlaceOnScreens(frame, onSecond ? screens : single), expected);
+  }
+
+  void startUpCreatesTheWindowsInOrderAndLoadsTheStore() {
+    cleanup();
+    // A stored state from an earlier run, with an index the catalogue no longer has.
+    {
+      TSettings stored;
+      stored.Stellen = 4;
+      stored.Von = 6;
+      stored.Zu = 400;
+      auto store = OpenProgramStore();
+      SaveSettings(*store, stored);
+      QVERIFY(store->Open());
+      store->WriteDword("FList_1.Left", 50000);
+      store->WriteDword("FList_1.Top", 20);
+      store->Close();
+    }
+    Settings = TSettings{};
+    CreateWindows();
+    QVERIFY(App.FMain && App.FNeu && App.FOptions && App.FTree && App.FAbout);
+    for (int i = 0; i < 3; ++i) QVERIFY(App.FList[i]);
+    QCOMPARE(App.FList[0]->windowTitle(), QString("Reihe"));
+    QCOMPARE(App.FList[1]->windowTitle(), QString("Mehrfache"));
+    QCOMPARE(App.FList[2]->windowTitle(), QString("Unterteilungen"));
+    QCOMPARE(Settings.Stellen, 4);
+    QCOMPARE(App.FMain->FromIndex, 6);
+    QCOMPARE(App.FMain->Catalogue, &App.FTree->Catalogue());
+    QStringList names;
+    for (const auto& [widget, name] : AppWindowList()) names << QString::fromStdString(name);
+    QCOMPARE(names.mid(0, 6), QStringList({"FMain", "FNeu", "FOptions", "FList", "FList_1", "FList_2"}));
+    QCOMPARE(names.mid(names.size() - 2), QStringList({"FTree", "FAbout"}));
+    LoadProgramWindowPositions();
+    // Stored far to the right of every screen: moved back onto one.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY(screen.contains(App.FList[1]->frameGeometry().topLeft()));
+    QCOMPARE(App.FList[1]->frameGeometry().top(), 20);
+    App.FMain->FormActivate();
+    QCOMPARE(App.FMain->ToIndex, 0);  // gone from the catalogue: the metre
+    QCOMPARE(App.FMain->LabelVon->text(), QString(" Fuß"));
+    DestroyWindows();
+    QVERIFY(!App.FMain && !App.FTree);
+    init();
+  }
+
+  void buttonsAndMenusReachEveryWindow() {
+    cleanup();
+    CreateWindows();
+    TFMain* m = App.FMain;
+    const struct {
+      std::function<void()> open;
+      QWidget* window;
+    } table[] = {
+        {[m] { QTest::mouseClick(m->sbRechner, Qt::LeftButton); }, App.FCalc},
+        {[m] { m->Rechner2->trigger(); }, App.FCalc},
+        {[m] { QTest::mouseClick(m->sbDresiatz, Qt::LeftButton); }, App.FDreisatz},
+        {[m] { m->Dreisatz1->trigger(); }, App.FDreisatz},
+        {[m] { m->Mastab1->trigger(); }, App.FMassStab},
+        {[m] { QTest::mouseClick(m->sbOptions, Qt::LeftButton); }, App.FOptions},
+        {[m] { m->Optionen2->trigger(); }, App.FOptions},
+        {[m] { m->NeueEinheit2->trigger(); }, App.FNeu},
+        {[m] { m->Von2->trigger(); }, App.FTree},
+        {[m] { m->Zu2->trigger(); }, App.FTree},
+    };
+    for (const auto& row : table) {
+      row.window->hide();
+      row.open();
+      QVERIFY2(row.window->isVisible(), qPrintable(row.window->objectName()));
+      row.window->hide();
+    }
+    // "&Info" shows the about box modally; a key closes it.
+    bool shown = false;
+    QTimer::singleShot(0, [&shown] {
+      shown = App.FAbout->isVisible() && App.FAbout->isModal();
+      QTest::keyClick(App.FAbout, Qt::Key_Space);
+    });
+    m->Info1->trigger();
+    QVERIFY(shown);
+    QVERIFY(!App.FAbout->isVisible());
+    DestroyWindows();
+    init();
+  }
+
+  void valuesFlowBetweenTheConverterAndTheTools() {
+    cleanup();
+    CreateWindows();
+    TFMain* m = App.FMain;
+    m->show();
+    m->FromIndex = Unit("m");
+    m->ToIndex = Unit("cm");
+    m->UpdateUnits(0);
+    m->InputLine->AssignText("2.5");
+    m->Recalc();
+    // A click into the input line hands its value to the calculator.
+    QTest::mouseClick(m->InputLine, Qt::LeftButton);
+    QCOMPARE(App.FCalc->PanelText(), QString("2.5"));
+    // Picking a result from the list does the same with the result.
+    m->InputLine->AssignText("4");
+    m->Recalc();  // 400, now above 250
+    m->CbResult->setCurrentIndex(1);
+    emit m->CbResult->activated(1);
+    QCOMPARE(App.FCalc->PanelText(), QString("250"));
+    // A click on the calculator's display converts the display in the converter.
+    const int before = m->CbResult->count();
+    App.FCalc->SetValue(7);
+    App.FCalc->DisplayPanelClick();
+    QCOMPARE(m->InputLine->text(), QString("7"));
+    QCOMPARE(m->CbResult->count(), before + 1);
+    QCOMPARE(m->CbResult->currentText(), QString("700"));
+    // The rule of three gives X with two decimals and no conversion.
+    App.FDreisatz->EdDr1->AssignText("5");  // 5 : 2 = X : 1
+    App.FDreisatz->EdDr2->AssignText("2");
+    App.FDreisatz->EdDr3->AssignText("1");
+    App.FDreisatz->PanelClick();
+    QCOMPARE(m->InputLine->text(), QString("2.50"));
+    QCOMPARE(m->CbResult->count(), before + 1);
+    // The scale finder's known length follows every change into the input line.
+    App.FMassStab->Len1->setText("12");
+    QCOMPARE(m->InputLine->text(), QString("12.00"));
+    App.FMassStab->MResultClick();
+    QCOMPARE(m->InputLine->ValueFloat(), App.FMassStab->MResult->ValueFloat());
+    DestroyWindows();
+    init();
+  }
+
+  void dataFolderFallsBackToTheInstalledOne() {
+    QTemporaryDir installed, empty;
+    WriteFile(installed.filePath("mens1.txt"), "[A]\t1\r\nm\t1\r\n");
+    const QString work = QDir::currentPath();
+    // A working folder with a catalogue stays.
+    QCOMPARE(ChooseDataFolder(installed.path()), work);
+    // One without: the installed data folder takes its place.
+    QDir::setCurrent(empty.path());
+    QCOMPARE(QDir(ChooseDataFolder(installed.path())).canonicalPath(), QDir(installed.path()).canonicalPath());
+    // Neither has one: nothing changes, the start-up then reports the missing file.
+    QDir::setCurrent(empty.path());
+    QCOMPARE(QDir(ChooseDataFolder(empty.path())).canonicalPath(), QDir(empty.path()).canonicalPath());
+    QDir::setCurrent(work);
+  }
+
+  void trayClicksOpenTheMenus() {
+    TTrayIcon tray(w_->PopupMenu1, w_->PopupMenu2);
+    QCOMPARE(tray.Icon()->toolTip(), QString("Mensolde"));
+    emit tray.Icon()->activated(QSystemTrayIcon::Trigger);
+    QVERIFY(w_->PopupMenu1->isVisible());
+    w_->PopupMenu1->hide();
+    emit tray.Icon()->activated(QSystemTrayIcon::Context);
+    QVERIFY(w_->PopupMenu2->isVisible());
+    QVERIFY(!w_->PopupMenu1->isVisible());
+    w_->PopupMenu2->hide();
+  }
+
+  void missingCatalogueStopsTheStartUp() {
+    cleanup();
+    QDir::setCurrent(home_.path());  // no mens1.txt here
+    QVERIFY_THROWS_EXCEPTION(CatalogueFileError, CreateWindows());
+    QVERIFY(!App.FMain && !App.FOptions);
+    QDir::setCurrent(home_.filePath("work"));
+    init();
+  }
+};
+
+int main(int argc, char** argv) {
+  QTemporaryDir runtime;  // a private runtime folder, before the application looks for one
+  qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+  TApplication app(argc, argv);
+  TestMainWindow test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_mainwindow.moc"

@@ -1,0 +1,143 @@
+// One copy per user: hand-over of the arguments, limits on the message, stale sockets.
+#include <QDir>
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "windows/singleinstance.h"
+
+class TestSingleInstance : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir dir_;
+  int counter_ = 0;
+  QString NewName() { return dir_.filePath(QString("guard%1.sock").arg(++counter_)); }
+
+  static void SendRaw(const QString& name, const QByteArray& bytes) {
+    QLocalSocket socket;
+    socket.connectToServer(name);
+    QVERIFY(socket.waitForConnected(1000));
+    socket.write(bytes);
+    QVERIFY(socket.waitForBytesWritten(1000));
+    socket.disconnectFromServer();
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(dir_.isValid());
+    QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+
+  void encodeLimitsAndDecodeReadsBack() {
+    QStringList many;
+    for (int i = 0; i < 12; ++i) many << QString("a%1").arg(i);
+    many[0] = QString(350, QChar(0x00E4));  // "ä": two bytes each in UTF-8
+    const auto decoded = TOneInstance::Decode(TOneInstance::Encode(many));
+    QVERIFY(decoded.has_value());
+    QCOMPARE(decoded->size(), 10);
+    QCOMPARE(decoded->at(0), QString(300, QChar(0x00E4)));
+    QCOMPARE(decoded->at(9), QString("a9"));
+    QCOMPARE(TOneInstance::Decode(TOneInstance::Encode({})), std::optional<QStringList>(QStringList()));
+  }
+
+  void decodeRejectsMalformedMessages_data() {
+    QTest::addColumn<QByteArray>("message");
+    const QByteArray good = TOneInstance::Encode({"eins", "zwei"});
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("wrong magic") << QByteArray("XXXX").append(good.mid(4));
+    QTest::newRow("cut short") << good.left(good.size() - 1);
+    QTest::newRow("trailing bytes") << QByteArray(good).append('x');
+    QTest::newRow("count above ten") << QByteArray("MNS1").append(char(11));
+    QByteArray longArg("MNS1");
+    longArg.append(char(1)).append(char(0x01)).append(char(0x2D));  // 301 bytes
+    longArg.append(QByteArray(301, 'a'));
+    QTest::newRow("argument of 301 characters") << longArg;
+    QByteArray badUtf8("MNS1");
+    badUtf8.append(char(1)).append(char(0)).append(char(2)).append("\xC3\x28", 2);
+    QTest::newRow("invalid UTF-8") << badUtf8;
+    QTest::newRow("oversized") << QByteArray("MNS1").append(char(1)).append(QByteArray(20000, 'a'));
+  }
+  void decodeRejectsMalformedMessages() {
+    QFETCH(QByteArray, message);
+    QVERIFY(!TOneInstance::Decode(message).has_value());
+  }
+
+  void secondStartHandsOverAndEnds() {
+    const QString name = NewName();
+    TOneInstance first(name);
+    QVERIFY(first.Claim({}));
+    QSignalSpy spy(&first, &TOneInstance::SecondStart);
+    // The second copy runs its guard while the first answers from its event loop; a
+    // client socket does not need the loop, so both work in one process.
+    TOneInstance second(name);
+    QVERIFY(!second.Claim({"--x", "datei.txt"}));
+    QTRY_COMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toStringList(), QStringList({"--x", "datei.txt"}));
+    // And again: the first copy keeps listening.
+    TOneInstance third(name);
+    QVERIFY(!third.Claim({}));
+    QTRY_COMPARE(spy.count(), 2);
+  }
+
+  void garbageFromAPeerIsDropped() {
+    const QString name = NewName();
+    TOneInstance first(name);
+    QVERIFY(first.Claim({}));
+    QSignalSpy spy(&first, &TOneInstance::SecondStart);
+    SendRaw(name, QByteArray(TOneInstance::MaxMessageBytes + 5000, 'M'));
+    SendRaw(name, "MNS1\x05");
+    SendRaw(name, TOneInstance::Encode({"gut"}));
+    QTRY_COMPARE(spy.count(), 1);
+    QTest::qWait(50);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toStringList(), QStringList({"gut"}));
+  }
+
+  void staleSocketDoesNotBlockTheNextStart() {
+    // What a crashed copy leaves: a socket file nobody listens on.
+    const QString name = NewName();
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    QVERIFY(fd >= 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(name);
+    std::memcpy(addr.sun_path, path.constData(), path.size());
+    QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ::close(fd);
+    QVERIFY(QFile::exists(name));
+
+    TOneInstance next(name);
+    QVERIFY(next.Claim({}));
+    TOneInstance another(name);
+    QVERIFY(!another.Claim({}));  // and it really listens now
+  }
+
+  void socketIsForThisUserOnly() {
+    const QString name = NewName();
+    TOneInstance first(name);
+    QVERIFY(first.Claim({}));
+    const QFile::Permissions p = QFileInfo(name).permissions();
+    QVERIFY(!(p & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup)));
+  }
+
+  void defaultNameIsPerUserInsideAPrivateRuntimeFolder() {
+    qputenv("XDG_RUNTIME_DIR", dir_.path().toUtf8());
+    QCOMPARE(TOneInstance::DefaultName(), dir_.filePath(QString("mensolde-%1.sock").arg(getuid())));
+    QTemporaryDir open;
+    QFile::setPermissions(open.path(), QFile::permissions(open.path()) | QFile::ReadOther | QFile::ExeOther);
+    qputenv("XDG_RUNTIME_DIR", open.path().toUtf8());
+    QCOMPARE(TOneInstance::DefaultName(), QString("mensolde-%1").arg(getuid()));
+  }
+};
+
+QTEST_GUILESS_MAIN(TestSingleInstance)
+#include "test_singleinstance.moc"

@@ -1,0 +1,323 @@
+// The unit chooser: the catalogue tree, its collapse rules, mouse handling and the way its
+// choice reaches the main window.
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "core/catalogue.h"
+#include "tests/gui/guitest.h"
+#include "windows/appwindows.h"
+#include "windows/errorreport.h"
+#include "windows/helpviewer.h"
+#include "windows/mens1about.h"
+#include "windows/mens1app.h"
+#include "windows/mens1main.h"
+#include "windows/mens1neu.h"
+#include "windows/mens1options.h"
+#include "windows/mens1reihe.h"
+#include "windows/mens1tree.h"
+
+namespace {
+
+QStringList g_errors;
+void RecordError(MessageKind, const QString&, const QString& text) { g_errors.append(text); }
+
+// Indices: 0 [Metrisch], 1 m, 2 "1", 3 cm, 4 "0.01", 5 [Alt], 6 Fuß, 7 "0.3", 8 "0",
+// 9 "12", 10 Elle, 11 "0.6".
+const char* const FixtureCatalogue =
+    "; Testkatalog\r\n"
+    "[Metrisch]\t1\r\n"
+    "m\t1\r\n"
+    "cm\t0.01\r\n"
+    "[Alt]\t2\r\n"
+    "Fu\xDF\t0.3\t0\t12\r\n"
+    "Elle\t0.6\r\n";
+
+// 15 pictures; picture k is filled with grey level 10 k, its top-left pixel purple.
+QImage FixturePictures() {
+  QImage strip(15 * 16, 16, QImage::Format_RGB32);
+  for (int k = 0; k < 15; ++k) {
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) strip.setPixelColor(k * 16 + x, y, QColor(10 * k, 10 * k, 10 * k));
+    strip.setPixelColor(k * 16, 0, QColor(128, 0, 128));
+  }
+  return strip;
+}
+
+}  // namespace
+
+class TestTree : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir dir_;
+  QString oldDir_;
+
+  static QTreeWidgetItem* Item(TFTree& tree, int index) { return tree.ItemAt(index); }
+
+  // A left press on an entry, as the user makes it.
+  static void Press(TFTree& tree, int index) {
+    QTreeWidgetItem* item = tree.ItemAt(index);
+    tree.Units->scrollToItem(item);
+    QTest::mouseClick(tree.Units->viewport(), Qt::LeftButton, {},
+                      tree.Units->visualItemRect(item).center());
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(dir_.isValid());
+    QVERIFY(PinLook());
+    QFile file(dir_.filePath("mens1.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(FixtureCatalogue);
+    file.close();
+    QVERIFY(FixturePictures().save(dir_.filePath("mens1tree.bmp"), "BMP"));
+    QDir(dir_.path()).mkpath("help");
+    for (const char* page : {"index", "20", "30", "40", "50", "110"}) {
+      QFile help(dir_.filePath(QString("help/%1.html").arg(page)));
+      QVERIFY(help.open(QIODevice::WriteOnly));
+      help.write(QByteArray("<html><body>") + page + "</body></html>");
+    }
+    oldDir_ = EnterTestFolder(dir_.path(), dir_.filePath("config"), RecordError);
+  }
+
+  void cleanupTestCase() { LeaveTestFolder(oldDir_); }
+
+  void init() {
+    g_errors.clear();
+    App = AppWindows{};
+  }
+
+  void treeMirrorsCatalogue() {
+    TFTree tree;
+    QCOMPARE(tree.windowTitle(), QString("Einheit wählen"));
+    QCOMPARE(tree.Units->geometry(), QRect(-2, -1, 261, 194));
+    QCOMPARE(tree.OKBtn->text(), QString("O&K"));
+    QCOMPARE(tree.AbbrBtn->text(), QString("&Abbruch"));
+    QCOMPARE(tree.Units->indentation(), 19);
+    QVERIFY(g_errors.isEmpty());
+
+    const auto& entries = tree.Catalogue().Entries();
+    QCOMPARE(static_cast<int>(entries.size()), 12);
+    QCOMPARE(tree.Units->topLevelItemCount(), 2);
+    for (int i = 0; i < tree.Catalogue().Count(); ++i) {
+      QTreeWidgetItem* item = tree.ItemAt(i);
+      QVERIFY(item);
+      QCOMPARE(TFTree::IndexOf(item), i);
+      QCOMPARE(TFTree::LevelOf(item), entries[i].Level);
+      QCOMPARE(item->text(0), QString::fromStdString(entries[i].Text));
+      QCOMPARE(TFTree::IndexOf(item->parent()), entries[i].Parent);
+      QVERIFY(!item->isExpanded());
+    }
+    QCOMPARE(tree.ItemAt(6)->text(0), QString("Fuß"));
+    QCOMPARE(tree.ItemAt(12), nullptr);
+    QCOMPARE(tree.ItemAt(-1), nullptr);
+    QCOMPARE(tree.SelectedIndex(), 0);
+    QVERIFY(!tree.Cancelled());
+
+    // Pictures: 15 cut from the strip, purple transparent, the rest kept.
+    QCOMPARE(static_cast<int>(tree.Pictures().size()), 15);
+    const QImage seven = tree.Pictures()[7].toImage().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(qAlpha(seven.pixel(0, 0)), 0);
+    QCOMPARE(seven.pixelColor(5, 5), QColor(70, 70, 70));
+    // The metre (factor "1") shows picture 8, selected 10; the category its digit's picture.
+    const QImage metre = tree.ItemAt(1)->icon(0).pixmap(16, 16).toImage();
+    QCOMPARE(metre.pixelColor(5, 5), QColor(80, 80, 80));
+    const QImage metreSelected = tree.ItemAt(1)->icon(0).pixmap(16, 16, QIcon::Selected).toImage();
+    QCOMPARE(metreSelected.pixelColor(5, 5), QColor(100, 100, 100));
+    QCOMPARE(tree.ItemAt(5)->icon(0).pixmap(16, 16).toImage().pixelColor(5, 5), QColor(10, 10, 10));
+  }
+
+  void ancestorAtLevel() {
+    TFTree tree;
+    const struct {
+      int index, level, expected;
+    } cases[] = {{9, 0, 5}, {9, 1, 6}, {9, 2, 9}, {6, 0, 5}, {6, 1, 6}, {6, 2, -1}, {5, 1, -1}, {0, 0, 0}};
+    for (const auto& c : cases)
+      QCOMPARE(TFTree::IndexOf(TFTree::AncestorAtLevel(tree.ItemAt(c.index), c.level)), c.expected);
+    QCOMPARE(TFTree::AncestorAtLevel(nullptr, 0), nullptr);
+  }
+
+  void missingFiles() {
+    QVERIFY_THROWS_EXCEPTION(CatalogueFileError, TFTree(nullptr, "fehlt.txt"));
+    TFTree tree(nullptr, "mens1.txt", "fehlt.bmp");
+    QCOMPARE(g_errors.size(), 1);
+    QVERIFY(g_errors[0].contains("fehlt.bmp"));
+    QVERIFY(tree.Pictures().empty());
+    QCOMPARE(tree.Units->topLevelItemCount(), 2);  // the tree still works, without pictures
+  }
+
+  void showingSelectsAndOpensTheEntry() {
+    TFTree tree;
+    tree.SelectIndex(9);  // a value entry of Fuß
+    tree.SelectIndex(99);  // out of range: ignored
+    QCOMPARE(tree.SelectedIndex(), 9);
+    tree.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    QCOMPARE(tree.Units->currentItem(), tree.ItemAt(9));
+    QVERIFY(tree.ItemAt(5)->isExpanded());
+    QVERIFY(tree.ItemAt(6)->isExpanded());
+    QVERIFY(!tree.ItemAt(0)->isExpanded());
+  }
+
+  void movingTheSelectionFoldsWhatIsLeft() {
+    TFTree tree;
+    tree.SelectIndex(9);
+    tree.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    // Another unit of the same category: only the old unit folds.
+    tree.Units->setCurrentItem(tree.ItemAt(10));
+    QVERIFY(!tree.ItemAt(6)->isExpanded());
+    QVERIFY(tree.ItemAt(5)->isExpanded());
+    QCOMPARE(tree.SelectedIndex(), 10);
+    // The category itself, from its unit: nothing folds.
+    tree.Units->setCurrentItem(tree.ItemAt(5));
+    QVERIFY(tree.ItemAt(5)->isExpanded());
+    // A unit of another category: the old category folds with everything below it.
+    tree.ItemAt(6)->setExpanded(true);
+    tree.Units->setCurrentItem(tree.ItemAt(6));
+    tree.Units->scrollToItem(tree.ItemAt(3));
+    tree.Units->setCurrentItem(tree.ItemAt(3));
+    QVERIFY(!tree.ItemAt(5)->isExpanded());
+    QVERIFY(!tree.ItemAt(6)->isExpanded());
+    QVERIFY(tree.ItemAt(0)->isExpanded());
+    QCOMPARE(tree.SelectedIndex(), 3);
+  }
+
+  void leftPressOpensAndClosesACategory() {
+    TFTree tree;
+    tree.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    Press(tree, 5);
+    QCOMPARE(tree.SelectedIndex(), 5);
+    QVERIFY(tree.ItemAt(5)->isExpanded());
+    QVERIFY(!tree.ItemAt(6)->isExpanded());  // one level only
+    tree.ItemAt(6)->setExpanded(true);
+    Press(tree, 5);
+    QVERIFY(!tree.ItemAt(5)->isExpanded());
+    QVERIFY(!tree.ItemAt(6)->isExpanded());  // with all its units
+    Press(tree, 5);
+    QVERIFY(tree.ItemAt(5)->isExpanded());
+    // A press on a unit neither opens nor closes it.
+    Press(tree, 10);
+    QCOMPARE(tree.SelectedIndex(), 10);
+    QVERIFY(!tree.ItemAt(10)->isExpanded());
+    QVERIFY(tree.ItemAt(5)->isExpanded());
+  }
+
+  void buttonsAndKeysSetCancelled() {
+    TFTree tree;
+    const struct {
+      std::function<void(TFTree&)> close;
+      bool cancelled;
+    } cases[] = {
+        {[](TFTree& t) { QTest::mouseClick(t.AbbrBtn, Qt::LeftButton); }, true},
+        {[](TFTree& t) { QTest::mouseClick(t.OKBtn, Qt::LeftButton); }, false},
+        {[](TFTree& t) { QTest::keyClick(t.Units, Qt::Key_Escape); }, true},
+        {[](TFTree& t) { QTest::keyClick(t.Units, Qt::Key_Return); }, false},
+    };
+    for (const auto& c : cases) {
+      tree.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&tree));
+      c.close(tree);
+      QVERIFY(tree.isHidden());
+      QCOMPARE(tree.Cancelled(), c.cancelled);
+    }
+    // The close box hides without changing Cancelled.
+    tree.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    tree.close();
+    QVERIFY(tree.isHidden());
+    QVERIFY(!tree.Cancelled());
+  }
+
+  void choiceReachesTheMainWindowOnActivation() {
+    TFTree tree;
+    TFMain main;
+    App.FTree = &tree;
+    App.FMain = &main;
+    main.Catalogue = &tree.Catalogue();
+    main.UpdateUnits(0);
+    QCOMPARE(main.LabelVon->text(), QString(" m"));
+
+    // A unit confirmed for the "from" side.
+    main.BtnVonClick();
+    QVERIFY(tree.isVisible());
+    QCOMPARE(tree.Units->currentItem(), tree.ItemAt(0));
+    tree.Units->setCurrentItem(tree.ItemAt(10));
+    tree.OKBtnClick();
+    main.FormActivate();
+    QCOMPARE(main.FromIndex, 10);
+    QCOMPARE(main.LabelVon->text(), QString(" Elle"));
+
+    // Cancelled: the "to" side stays; the next confirmation applies.
+    main.BtnZuClick();
+    tree.Units->setCurrentItem(tree.ItemAt(3));
+    tree.AbbrBtnClick();
+    main.FormActivate();
+    QCOMPARE(main.ToIndex, 0);
+    QCOMPARE(main.LabelZu->text(), QString(" m"));
+
+    // A value entry gives its unit, a category its first unit.
+    const struct {
+      int picked;
+      const char* unit;
+    } cases[] = {{9, " Fuß"}, {5, " Fuß"}, {4, " cm"}};
+    for (const auto& c : cases) {
+      main.BtnZuClick();
+      tree.Units->scrollToItem(tree.ItemAt(c.picked));
+      tree.Units->setCurrentItem(tree.ItemAt(c.picked));
+      tree.OKBtnClick();
+      main.FormActivate();
+      QCOMPARE(main.LabelZu->text(), QString(c.unit));
+    }
+    App = AppWindows{};
+  }
+
+  void rightPressOpensTheHelpMenuWithoutMovingTheSelection() {
+    TFTree tree;
+    TFMain main;
+    App.FTree = &tree;
+    App.FMain = &main;
+    tree.SelectIndex(1);
+    tree.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    const QPoint at = tree.Units->visualItemRect(tree.ItemAt(3)).center();
+    QTest::mouseClick(tree.Units->viewport(), Qt::RightButton, {}, at);
+    QTRY_VERIFY(main.PopupMenu2->isVisible());
+    QCOMPARE(tree.SelectedIndex(), 1);
+    main.PopupMenu2->hide();
+    App = AppWindows{};
+  }
+
+  // F1 in each of these windows opens its own help topic.
+  void f1OpensEachWindowsTopic() {
+    TFTree tree;
+    TFNeu neu;
+    TFOptions options;
+    TFList list;
+    TFAbout about;
+    const struct {
+      QWidget* window;
+      const char* page;
+    } cases[] = {{&tree, "110.html"}, {&neu, "20.html"}, {&options, "30.html"}, {&list, "40.html"}, {&about, "50.html"}};
+    for (const auto& c : cases) {
+      if (c.window != &about) {  // the modal box is tried without running it
+        c.window->show();
+        c.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(c.window));
+      }
+      QWidget* target = c.window->focusWidget() ? c.window->focusWidget() : c.window;
+      QTest::keyClick(target, Qt::Key_F1);
+      QVERIFY2(HelpSource().endsWith(c.page), qPrintable(HelpSource()));
+      c.window->hide();
+    }
+    if (HelpWindow()) HelpWindow()->hide();
+  }
+};
+
+QTEST_MAIN(TestTree)
+#include "test_tree.moc"

@@ -1,0 +1,62 @@
+#include "windows/errorreport.h"
+
+#include <QMessageBox>
+
+namespace {
+MessageSink g_messageSink = nullptr;
+ErrorSink g_errorSink = nullptr;
+int g_depth = 0;  // message boxes open
+}  // namespace
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+  // Exceptions must not cross Qt's event loop: each ends its own event and is shown.
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const std::exception& error) {
+    ReportException(error);
+  } catch (...) {
+    ReportError(QStringLiteral("Unbekannter Fehler"));
+  }
+  return false;
+}
+
+void ShowMessage(MessageKind kind, const QString& caption, const QString& text) {
+  if (kind == MessageKind::Error && g_errorSink) {
+    g_errorSink(text);
+    return;
+  }
+  if (g_messageSink) {
+    g_messageSink(kind, caption, text);
+    return;
+  }
+  // A failure raised again and again while a box is up (a timer, a repaint) would stack
+  // boxes without end: one at a time.
+  if (g_depth > 0) return;
+  const QMessageBox::Icon icon = kind == MessageKind::Error     ? QMessageBox::Critical
+                                 : kind == MessageKind::Warning ? QMessageBox::Warning
+                                                                : QMessageBox::Information;
+  ++g_depth;
+  QMessageBox box(icon, caption.isEmpty() ? AppTitle : caption, text, QMessageBox::Ok);
+  box.setObjectName(QStringLiteral("MensoldeMessage"));
+  box.exec();
+  --g_depth;
+}
+
+void ReportError(const QString& text) { ShowMessage(MessageKind::Error, QStringLiteral("Fehler"), text); }
+
+void ReportException(const std::exception& error) { ReportError(QString::fromUtf8(error.what())); }
+
+void ReportCurrentException() {
+  try {
+    throw;
+  } catch (const std::exception& error) {
+    ReportException(error);
+  } catch (...) {
+    ReportError(QStringLiteral("Unbekannter Fehler"));
+  }
+}
+
+void SetMessageSink(MessageSink sink) { g_messageSink = sink; }
+void SetErrorSink(ErrorSink sink) { g_errorSink = sink; }

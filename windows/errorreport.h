@@ -1,0 +1,34 @@
+#pragma once
+// The general error report: an exception thrown by any event handler ends that event and
+// is shown in a message box with its text; the program goes on.
+
+#include <QApplication>
+#include <QString>
+#include <exception>
+
+class TApplication : public QApplication {
+ public:
+  TApplication(int& argc, char** argv);
+  bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// The program's title, also the caption of message boxes without one of their own.
+inline const QString AppTitle = QStringLiteral("Mensolde 1.0");
+
+// Shows the text in the message box of the general error report (caption "Fehler").
+void ReportError(const QString& text);
+// The same for a caught exception. Used where a failure must not end the surrounding
+// work (e.g. a missing picture at start-up).
+void ReportException(const std::exception& error);
+void ReportCurrentException();  // call inside a catch block
+
+// Every other fixed message box of the program goes through here as well.
+enum class MessageKind { Information, Warning, Error };
+void ShowMessage(MessageKind kind, const QString& caption, const QString& text);
+
+// Tests replace the message boxes by a recorder; nullptr restores the boxes.
+using MessageSink = void (*)(MessageKind kind, const QString& caption, const QString& text);
+void SetMessageSink(MessageSink sink);
+// The same for the general error report alone (the text only).
+using ErrorSink = void (*)(const QString& text);
+void SetErrorSink(ErrorSink sink);

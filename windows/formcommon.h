@@ -1,0 +1,89 @@
+#pragma once
+// What the program's windows share: the background picture stretched over the client
+// area, the popup menus on the free area, the key preview and handlers whose failures go
+// to the general error report without ending the window's work.
+
+#include <QColor>
+#include <QKeyEvent>
+#include <QPixmap>
+#include <QWidget>
+
+#include "components/HLEdit.h"
+#include "windows/errorreport.h"
+
+class QFrame;
+class QPoint;
+
+// The pale green of texts on the dark background picture (0xC4F1B6 as the settings write it).
+inline const QColor PaleGreen(0xB6, 0xF1, 0xC4);
+
+// A window with the program's background picture. A left press on its free area pops the
+// main menu up at the window's top left, a right click the help menu.
+class TForm : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TForm(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
+
+  // Empty: none.
+  void SetBackground(const QPixmap& picture);
+  const QPixmap& Background() const { return background_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+  // Key preview: key presses of the window's own controls reach its eventFilter first
+  // (not those of dialogs it owns).
+  void InstallKeyPreview();
+
+ private:
+  QPixmap background_;
+};
+
+// The main window's menus; nothing while there is no main window.
+void PopupMainMenu(const QPoint& globalPos);
+void PopupHelpMenu(const QPoint& globalPos);
+
+// Shows the window restored, raised and active.
+void ShowWindow(QWidget* window);
+// Hides a dialog of the main window; the main window takes its results over when it becomes
+// active again.
+void ReturnToMainWindow(QWidget* dialog);
+
+// Runs a handler from a control's signal: a failure ends the handler and is reported, so it
+// never unwinds through the control's own code.
+template <typename F>
+void Reported(F&& handler) {
+  try {
+    handler();
+  } catch (...) {
+    ReportCurrentException();
+  }
+}
+
+// Key preview of a dialog: Enter runs `enter`, Escape runs `escape`; both keys are
+// swallowed (true), every other key passes (false).
+template <typename Enter, typename Escape>
+bool EnterOrEscape(const QKeyEvent* event, Enter&& enter, Escape&& escape) {
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      enter();
+      return true;
+    case Qt::Key_Escape:
+      escape();
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A typed edit field as the windows design them: two decimals, a hint, dates and times short.
+TEditHL* MakeTypedField(const QString& name, TEditTypes type, const QRect& place, const QString& hint,
+                        QWidget* parent);
+// The sunken frame that groups a row of buttons.
+QFrame* MakeBevel(const QRect& place, QWidget* parent);
+// The confirming button's look: navy, bold.
+void SetNavyBold(QWidget* button);

@@ -1,0 +1,150 @@
+#include "windows/mens1app.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMessageBox>
+#include <clocale>
+#include <memory>
+#include <utility>
+
+#include "calculators/mens1Calc.h"
+#include "calculators/mens1drei.h"
+#include "core/catalogue.h"
+#include "core/convert.h"
+#include "core/settings.h"
+#include "windows/appwindows.h"
+#include "windows/errorreport.h"
+#include "windows/glyphs.h"
+#include "windows/mens1about.h"
+#include "windows/mens1main.h"
+#include "windows/mens1neu.h"
+#include "windows/mens1options.h"
+#include "windows/mens1reihe.h"
+#include "measuring/mens1mass.h"
+#include "windows/mens1tree.h"
+#include "windows/settingsfile.h"
+#include "windows/singleinstance.h"
+#include "windows/trayicon.h"
+
+
+QString InstalledDataFolder() {
+  if (!QCoreApplication::instance()) return QString();
+  const QDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/mensolde"));
+  return dir.exists() ? dir.absolutePath() : QString();
+}
+
+QString ChooseDataFolder() { return ChooseDataFolder(InstalledDataFolder()); }
+
+QString ChooseDataFolder(const QString& installed) {
+  if (QFileInfo::exists(QString::fromLatin1(CatalogueFileName))) return QDir::currentPath();
+  if (!installed.isEmpty() && QFileInfo::exists(QDir(installed).filePath(QString::fromLatin1(CatalogueFileName))))
+    QDir::setCurrent(installed);
+  return QDir::currentPath();
+}
+
+void SetNumberConventions() {
+  // The number text never depends on the locale; this keeps Qt's and C's readers in step.
+  std::setlocale(LC_NUMERIC, "C");
+  QLocale c = QLocale::c();
+  c.setNumberOptions(QLocale::OmitGroupSeparator);
+  QLocale::setDefault(c);
+}
+
+void CreateWindows() {
+  try {
+    App.FMain = new TFMain;
+    App.FNeu = new TFNeu;
+    // Loads the settings (Von and Zu into the main window) and the background picture.
+    App.FOptions = new TFOptions;
+    static const char* const captions[3] = {"Reihe", "Mehrfache", "Unterteilungen"};
+    static const char* const names[3] = {"FList", "FList_1", "FList_2"};
+    for (int i = 0; i < 3; ++i) {
+      App.FList[i] = new TFList(QString::fromLatin1(names[i]));
+      App.FList[i]->setWindowTitle(QString::fromLatin1(captions[i]));
+      App.FList[i]->Tag = i;
+    }
+    App.FMain->SetBackground(App.FOptions->Background());
+    App.FNeu->SetBackground(App.FOptions->Background());
+    App.FDreisatz = new TFDreisatz;
+    App.FCalc = new TFCalc;
+    App.FMassStab = new TFMassStab;
+    // The measure bar and the measuring overlay come with screen measuring.
+    App.FTree = new TFTree;  // loads the catalogue; throws when it is missing
+    App.FMain->Catalogue = &App.FTree->Catalogue();
+    App.FAbout = new TFAbout;
+  } catch (...) {
+    DestroyWindows();
+    throw;
+  }
+  QObject::connect(App.FMain, &TFMain::QuitRequested, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void DestroyWindows() {
+  // Each pointer is cleared before its window goes: focus changes while windows are deleted
+  // must not find a deleted window in App.
+  auto drop = [](auto*& window) { delete std::exchange(window, nullptr); };
+  if (App.FMain) App.FMain->Catalogue = nullptr;  // the chooser owns it and goes first
+  drop(App.FAbout);
+  drop(App.FTree);
+  drop(App.FMassStab);
+  drop(App.FCalc);
+  drop(App.FDreisatz);
+  for (int i = 2; i >= 0; --i) drop(App.FList[i]);
+  drop(App.FOptions);
+  drop(App.FNeu);
+  drop(App.FMain);
+}
+
+int RunMensolde(int argc, char** argv) {
+  SetNumberConventions();
+  TApplication app(argc, argv);
+  SetNumberConventions();  // QApplication may have set the C locale from the environment
+  QApplication::setApplicationName(QStringLiteral("Mensolde"));
+  QApplication::setApplicationVersion(QStringLiteral("1.0"));
+  QApplication::setOrganizationName(QStringLiteral("Harlund"));
+  QApplication::setWindowIcon(MensoldeIcon());
+  QGuiApplication::setDesktopFileName(QStringLiteral("mensolde"));
+  // Windows are hidden, never closed: only "&Ende" ends the program.
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  TOneInstance guard;
+  if (!guard.Claim(QCoreApplication::arguments().mid(1))) return 0;
+
+  ChooseDataFolder();
+  try {
+    CreateWindows();
+  } catch (const CatalogueFileError& error) {
+    QMessageBox::warning(nullptr, QStringLiteral("Fehler"), QString::fromUtf8(error.what()));
+    return 1;
+  }
+  QObject::connect(&guard, &TOneInstance::SecondStart, App.FMain, [](const QStringList&) {
+    App.FMain->BringToFront();
+  });
+
+  std::unique_ptr<TTrayIcon> tray;
+  if (TTrayIcon::Available()) {
+    tray = std::make_unique<TTrayIcon>(App.FMain->PopupMenu1, App.FMain->PopupMenu2);
+    tray->Show();
+  } else {
+    // Hidden without a tray, the program could not be reached again.
+    App.FMain->SetHideOnClose(false);
+  }
+  // The session ending asks the main window to close: save as its close does.
+  QObject::connect(&app, &QGuiApplication::commitDataRequest, App.FMain, [](QSessionManager&) {
+    App.FMain->SaveAll();
+  });
+
+  LoadProgramWindowPositions();
+  if (App.FAbout) App.FAbout->ShowModalSplash();
+
+  App.FMain->show();
+  App.FMain->raise();
+  App.FMain->activateWindow();
+  const int code = app.exec();
+  tray.reset();
+  DestroyWindows();
+  return code;
+}

@@ -1,0 +1,642 @@
+#include "windows/mens1main.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QToolButton>
+#include <QWindow>
+#include <set>
+
+#include "calculators/mens1Calc.h"
+#include "calculators/mens1drei.h"
+#include "components/HLEdit.h"
+#include "core/numtext.h"
+#include "core/settings.h"
+#include "windows/appwindows.h"
+#include "windows/errorreport.h"
+#include "windows/formcommon.h"
+#include "windows/glyphs.h"
+#include "windows/helpviewer.h"
+#include "windows/mens1about.h"
+#include "windows/mens1neu.h"
+#include "windows/mens1options.h"
+#include "windows/mens1reihe.h"
+#include "measuring/mens1mass.h"
+#include "windows/mens1tree.h"
+#include "windows/settingsfile.h"
+
+
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+const QColor Grey(128, 128, 128);   // clGray
+const QColor Green(0, 128, 0);      // clGreen
+
+void SetColors(QWidget* w, const QColor& text, const QColor& back, bool fill) {
+  QPalette p = w->palette();
+  p.setColor(QPalette::WindowText, text);
+  p.setColor(QPalette::Text, text);
+  p.setColor(QPalette::ButtonText, text);
+  if (fill) {
+    p.setColor(QPalette::Window, back);
+    p.setColor(QPalette::Base, back);
+    p.setColor(QPalette::Button, back);
+    w->setAutoFillBackground(true);
+  }
+  w->setPalette(p);
+}
+
+// The conversion's messages as the program's message boxes. Within one recalculation a
+// warning is shown once: a target unit of factor 0 would otherwise raise one box per
+// table row, a thousand with long tables.
+class MessageBoxReporter : public Reporter {
+ public:
+  void Warning(const std::string& text) override {
+    if (inRecalc > 0 && !shown.insert(text).second) return;
+    ShowMessage(MessageKind::Warning, AppTitle, Q(text));
+  }
+  void Error(const std::string& text) override { ReportError(Q(text)); }
+  int inRecalc = 0;
+  std::set<std::string> shown;
+};
+MessageBoxReporter g_reporter;
+
+// Marks one recalculation for the reporter.
+struct RecalcScope {
+  RecalcScope() {
+    if (g_reporter.inRecalc++ == 0) g_reporter.shown.clear();
+  }
+  ~RecalcScope() { --g_reporter.inRecalc; }
+};
+
+}  // namespace
+
+// --- TClickLabel ---------------------------------------------------------------------
+
+TClickLabel::TClickLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+  // Its own buddy: the label's "&" letter becomes an Alt shortcut that acts like a click.
+  setBuddy(this);
+}
+
+void TClickLabel::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    event->accept();
+    emit clicked();
+    return;
+  }
+  QLabel::mousePressEvent(event);
+}
+
+bool TClickLabel::event(QEvent* event) {
+  if (event->type() == QEvent::Shortcut) {
+    emit clicked();
+    return true;
+  }
+  return QLabel::event(event);
+}
+
+// --- TFMain --------------------------------------------------------------------------
+
+TFMain::TFMain(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("FMain"));
+  setWindowTitle(QStringLiteral("ensolde"));
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  setFixedSize(377, 86);
+  setWindowIcon(MensoldeIcon());
+  QFont f = font();
+  f.setPixelSize(11);
+  setFont(f);
+  BuildMenus();
+  BuildControls();
+  SetHelpContext(this, HelpContext::Main);
+  // The window sees every key before its controls.
+  for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
+  connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &TFMain::FocusWindowChanged);
+  InputLine->setFocus();
+  SetReporter(&g_reporter);
+}
+
+TFMain::~TFMain() { SetReporter(nullptr); }
+
+void TFMain::BuildMenus() {
+  PopupMenu1 = new QMenu(this);
+  PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+  Konvertieren1 = PopupMenu1->addAction(QStringLiteral("&Konvertieren"), this, &TFMain::TBNArea1DblClick);
+  Von2 = PopupMenu1->addAction(QStringLiteral(" &von"), this, &TFMain::BtnVonClick);
+  Zu2 = PopupMenu1->addAction(QStringLiteral(" &zu"), this, &TFMain::BtnZuClick);
+  PopupMenu1->addSeparator();
+  Messen2 = PopupMenu1->addAction(QStringLiteral("&Messen"), this, &TFMain::Messen1Click);
+  PopupMenu1->addSeparator();
+  Mastab1 = PopupMenu1->addAction(QStringLiteral("Maß&stab"), this, &TFMain::MassStab1Click);
+  Dreisatz1 = PopupMenu1->addAction(QStringLiteral("&Dreisatz"), this, &TFMain::Dr1Click);
+  Rechner2 = PopupMenu1->addAction(QStringLiteral("&Rechner"), this, &TFMain::Rechner1Click);
+  PopupMenu1->addSeparator();
+  NeueEinheit2 = PopupMenu1->addAction(QStringLiteral("&Neue Einheit"), this, &TFMain::NeueEinheit1Click);
+  NeueEinheit2->setProperty("helpContext", HelpContext::NewUnitItem);
+  PopupMenu1->addSeparator();
+  Ende1 = PopupMenu1->addAction(QStringLiteral("&Ende"), this, &TFMain::Ende1Click);
+
+  PopupMenu2 = new QMenu(this);
+  PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+  Hilfe1 = PopupMenu2->addAction(QStringLiteral("&Hilfe"), this, &TFMain::Hilfe2Click);
+  // Shown as the key to press; F1 itself is handled per window.
+  Hilfe1->setShortcut(QKeySequence(Qt::Key_F1));
+  Hilfe1->setShortcutContext(Qt::WidgetShortcut);
+  PopupMenu2->addSeparator();
+  Funktionen1 = PopupMenu2->addAction(QStringLiteral("&Funktionen"), this, &TFMain::Image1Click);
+  Optionen2 = PopupMenu2->addAction(QStringLiteral("&Optionen"), this, &TFMain::Optionen1Click);
+  Info1 = PopupMenu2->addAction(QStringLiteral("&Info"), this, &TFMain::Info1Click);
+  Info1->setProperty("helpContext", HelpContext::InfoItem);
+  PopupMenu2->addSeparator();
+  Ende2 = PopupMenu2->addAction(QStringLiteral("&Ende"), this, &TFMain::Ende1Click);
+
+  // F1 on a highlighted menu item opens that item's topic.
+  for (QMenu* menu : {PopupMenu1, PopupMenu2}) menu->installEventFilter(this);
+}
+
+void TFMain::BuildControls() {
+  auto helpMenuOn = [this](QWidget* w) {
+    w->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(w, &QWidget::customContextMenuRequested, this,
+            [this, w](const QPoint& pos) { PopupHelp(w->mapToGlobal(pos)); });
+  };
+
+  Image1 = new QLabel(this);
+  Image1->setObjectName(QStringLiteral("Image1"));
+  Image1->setGeometry(0, 0, 377, 86);
+  Image1->setScaledContents(true);
+  helpMenuOn(Image1);
+
+  Bevel3 = new QFrame(this);
+  Bevel3->setGeometry(7, 3, 363, 22);
+  Bevel3->setFrameShape(QFrame::Panel);
+  Bevel3->setFrameShadow(QFrame::Sunken);
+  Bevel3->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+  auto mButton = [this, &helpMenuOn](const char* name, int left, const QString& hint) {
+    auto* b = new QPushButton(QStringLiteral("m"), this);
+    b->setObjectName(QLatin1String(name));
+    b->setGeometry(left, 4, 21, 20);
+    b->setToolTip(hint);
+    QFont bold = b->font();
+    bold.setBold(true);
+    b->setFont(bold);
+    SetColors(b, Green, QColor(), false);
+    helpMenuOn(b);
+    return b;
+  };
+  auto speed = [this](const char* name, const char* glyph, QRect r, const QString& hint) {
+    auto* b = new QToolButton(this);
+    b->setObjectName(QLatin1String(name));
+    b->setGeometry(r);
+    b->setToolTip(hint);
+    b->setFocusPolicy(Qt::NoFocus);  // speed buttons never take the focus
+    b->setAutoRaise(true);
+    b->setIcon(Glyph(QLatin1String(glyph)));
+    b->setIconSize(QSize(r.width() - 4, r.height() - 4));
+    return b;
+  };
+
+  Bm1 = mButton("Bm1", 10, QStringLiteral("Umrechnen von m "));
+  connect(Bm1, &QPushButton::clicked, this, &TFMain::Bm1Click);
+  sbMessen = speed("sbMessen", "messen", {37, 4, 21, 20}, QStringLiteral("Zeichnung vermessen"));
+  connect(sbMessen, &QToolButton::clicked, this, &TFMain::Messen1Click);
+  sbDresiatz = speed("sbDresiatz", "dreisatz", {58, 4, 21, 20}, QStringLiteral("Dreisatz"));
+  connect(sbDresiatz, &QToolButton::clicked, this, &TFMain::Dr1Click);
+  sbRechner = speed("sbRechner", "rechner", {79, 4, 21, 20}, QStringLiteral("Taschenrechner"));
+  connect(sbRechner, &QToolButton::clicked, this, &TFMain::Rechner1Click);
+  sbOptions = speed("sbOptions", "optionen", {123, 4, 21, 20}, QStringLiteral("Optionen"));
+  connect(sbOptions, &QToolButton::clicked, this, &TFMain::Optionen1Click);
+  SBExchange = speed("SBExchange", "tauschen", {166, 4, 21, 20}, QStringLiteral("Maßeinheiten vertauschen"));
+  connect(SBExchange, &QToolButton::clicked, this, &TFMain::SBExchangeClick);
+  SpEqual = speed("SpEqual", "gleich", {188, 4, 21, 20}, QStringLiteral("Gleiche Kategorien"));
+  connect(SpEqual, &QToolButton::clicked, this, &TFMain::SpEqualClick);
+  SBPlus = speed("SBPlus", "plus", {233, 4, 21, 20}, QStringLiteral("Tabelle mit weiteren Werten"));
+  SBMulti = speed("SBMulti", "multi", {254, 4, 21, 20}, QStringLiteral("Tabelle mit Vielfachen"));
+  SBDivi = speed("SBDivi", "divi", {275, 4, 21, 20}, QStringLiteral("Tabelle mit Teilern"));
+  int tag = 0;
+  for (QToolButton* t : {SBPlus, SBMulti, SBDivi}) {
+    t->setCheckable(true);
+    t->setProperty("tag", tag);
+    connect(t, &QToolButton::clicked, this, [this, tag] { ToggleClick(tag); });
+    ++tag;
+  }
+  sbHilfe = speed("sbHilfe", "hilfe", {320, 4, 21, 20}, QStringLiteral("Hilfe"));
+  connect(sbHilfe, &QToolButton::clicked, this, &TFMain::Hilfe2Click);
+  Bm2 = mButton("Bm2", 347, QStringLiteral("Umrechnen in m "));
+  connect(Bm2, &QPushButton::clicked, this, &TFMain::Bm2Click);
+
+  auto clickLabel = [this, &helpMenuOn](const char* name, const QString& text, QRect r, const QString& hint,
+                                        void (TFMain::*slot)(), bool unitLabel) {
+    auto* l = new TClickLabel(text, this);
+    l->setObjectName(QLatin1String(name));
+    l->setToolTip(hint);
+    if (r.width() > 0) {
+      l->setGeometry(r);
+    } else {
+      l->move(r.topLeft());
+      l->adjustSize();
+    }
+    if (unitLabel) {
+      QFont bold = l->font();
+      bold.setBold(true);
+      l->setFont(bold);
+      l->setTextFormat(Qt::PlainText);
+      l->setBuddy(nullptr);  // unit names may hold "&"
+      SetColors(l, Qt::white, Grey, true);
+    } else {
+      SetColors(l, PaleGreen, QColor(), false);  // readable on the dark background
+    }
+    connect(l, &TClickLabel::clicked, this, slot);
+    helpMenuOn(l);
+    return l;
+  };
+  Label1 = clickLabel("Label1", QStringLiteral("&von"), {10, 27, 0, 0}, QStringLiteral("zum ändern klicken"),
+                      &TFMain::BtnVonClick, false);
+  LabelVon = clickLabel("LabelVon", QString(), {32, 27, 160, 14}, QStringLiteral("Einheit, aus der umgerechnet wird"),
+                        &TFMain::BtnVonClick, true);
+  Label2 = clickLabel("Label2", QStringLiteral("&zu"), {197, 27, 0, 0}, QStringLiteral("zum ändern klicken"),
+                      &TFMain::BtnZuClick, false);
+  LabelZu = clickLabel("LabelZu", QString(), {214, 27, 160, 14}, QStringLiteral("Einheit, in die umgerechnet wird"),
+                       &TFMain::BtnZuClick, true);
+
+  InputLine = new TEditHL(this);
+  InputLine->setObjectName(QStringLiteral("InputLine"));
+  InputLine->setGeometry(32, 44, 130, 21);
+  InputLine->setToolTip(QStringLiteral("Wert eingeben"));
+  const QPalette standard = QApplication::palette(InputLine);
+  InputLine->SetBGOnFocus(standard.color(QPalette::Base));
+  InputLine->SetFGOnFocus(standard.color(QPalette::Text));
+  SetColors(InputLine, PaleGreen, Grey, true);
+  InputLine->SetEditType(etFloat);
+  InputLine->SetDigits(2);
+  InputLine->SetValueFloat(1);
+  connect(InputLine, &TEditHL::OnKeypress, this, [this](TEditHL*, QChar& key) {
+    if (key == QChar(13)) {  // InputLineKeyPress
+      key = QChar();
+      Recalc();
+    }
+  });
+
+  SBCalc = speed("SBCalc", "rechnen", {176, 45, 22, 19}, QStringLiteral("Berechnung durchführen"));
+  connect(SBCalc, &QToolButton::clicked, this, &TFMain::SBCalcClick);
+
+  CbResult = new QComboBox(this);
+  CbResult->setObjectName(QStringLiteral("CbResult"));
+  CbResult->setEditable(false);
+  CbResult->setGeometry(214, 44, 130, 21);
+  CbResult->setToolTip(QStringLiteral("Ergebnis (mit Ctrl-C in die Zwischenablage kopieren)"));
+  SetColors(CbResult, PaleGreen, Grey, true);
+  connect(CbResult, &QComboBox::activated, this, [this](int) { CbResultClick(); });
+  helpMenuOn(CbResult);
+
+  auto roundLabel = [this](const char* name, int left) {
+    auto* l = new QLabel(this);
+    l->setObjectName(QLatin1String(name));
+    l->setTextFormat(Qt::PlainText);
+    l->setGeometry(left, 67, left == 163 ? 50 : 160, 16);
+    SetColors(l, PaleGreen, QColor(), false);
+    l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return l;
+  };
+  EdRoundFrom = roundLabel("EdRoundFrom", 34);
+  LbDiff = roundLabel("LbDiff", 163);
+  EdRoundResult = roundLabel("EdRoundResult", 217);
+
+  // Stacking: the picture at the bottom, the frame above it, the controls on top.
+  Image1->lower();
+  Bevel3->stackUnder(Bm1);
+}
+
+// --- Units and recalculation -----------------------------------------------------------
+
+void TFMain::LookupUnits() {
+  if (!Catalogue) return;
+  // Each side on its own: a bad text in one unit must not keep the other from being read.
+  std::exception_ptr failure;
+  try {
+    FromIndex = Catalogue->LookupUnitOrFirst(FromUnit, FromIndex);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  try {
+    ToIndex = Catalogue->LookupUnitOrFirst(ToUnit, ToIndex);
+  } catch (...) {
+    if (!failure) failure = std::current_exception();
+  }
+  LabelVon->setText(QStringLiteral(" ") + Q(FromUnit.Name));
+  LabelZu->setText(QStringLiteral(" ") + Q(ToUnit.Name));
+  if (failure) std::rethrow_exception(failure);
+}
+
+void TFMain::UpdateUnits(int target) {
+  if (App.FTree && !App.FTree->Cancelled()) {
+    if (target == 1) FromIndex = App.FTree->SelectedIndex();
+    if (target == 2) ToIndex = App.FTree->SelectedIndex();
+  }
+  LookupUnits();
+}
+
+void TFMain::AddUnit(const TUnit& unit) {
+  UpdateUnits(0);
+  AppendUnitLine(unit);
+}
+
+void TFMain::Recalc() {
+  RecalcScope scope;
+  const Real value = InputLine->ValueFloat();
+  Result = Calculate(value, FromUnit, ToUnit, Settings);
+  FillSeries(value);
+  ShowResult();
+  CbResult->setCurrentIndex(0);
+  InputLine->selectAll();
+}
+
+void TFMain::ShowResult() {
+  const ResultLabels labels = MakeResultLabels(InputLine->text().toStdString(), Result, Settings.Stellen);
+  EdRoundFrom->setText(Q(labels.RoundFrom));
+  LbDiff->setText(Q(labels.Diff));
+  EdRoundResult->setText(Q(labels.RoundResult));
+  History.Add(Result.ResultText);
+  CbResult->insertItem(0, Q(Result.ResultText));
+}
+
+void TFMain::FillSeries(Real value) {
+  for (int i = 0; i < 3; ++i) {
+    TFList* list = App.FList[i];
+    if (!list || !list->isVisible()) continue;
+    list->FillLines(::FillSeries(static_cast<SeriesKind>(i), value, FromUnit, ToUnit, Settings));
+  }
+}
+
+void TFMain::FocusWindowChanged(QWindow* window) {
+  if (!window) return;
+  QWidget* form = nullptr;
+  for (const auto& [widget, name] : AppWindowList())
+    if (widget->windowHandle() == window) form = widget;
+  if (!form) return;
+  const QWidget* previous = currentForm_;
+  currentForm_ = form;
+  lastActive_ = form;
+  if (form != this || previous == this) return;
+  // Not inside an event handler here: failures are reported on the spot.
+  try {
+    FormActivate();
+  } catch (...) {
+    ReportCurrentException();
+  }
+}
+
+void TFMain::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (event->spontaneous() || currentForm_ == this) return;
+  // Showing makes it the active window: without a window manager no focus change may
+  // follow, so the activation's work is done here and the focus arriving later is no news.
+  currentForm_ = this;
+  lastActive_ = this;
+  try {
+    FormActivate();
+  } catch (...) {
+    ReportCurrentException();
+  }
+}
+
+void TFMain::hideEvent(QHideEvent* event) {
+  if (currentForm_ == this) currentForm_ = nullptr;
+  QWidget::hideEvent(event);
+}
+
+void TFMain::BringToFront() {
+  QWidget* w = lastActive_;
+  if (!w || !w->isVisible()) return;
+  if (w->isMinimized()) w->showNormal();
+  w->raise();
+  w->activateWindow();
+}
+
+void TFMain::FormActivate() {
+  if (windowState() & Qt::WindowMinimized) setWindowState(windowState() & ~Qt::WindowMinimized);
+  UpdateUnits(ChooserTarget);
+  Recalc();
+  SnapTolerance = Settings.Grenzwert;
+}
+
+// --- Keys ------------------------------------------------------------------------------
+
+bool TFMain::FormKeyPress(QKeyEvent* event) {
+  if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+  const QString text = event->text();
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || text == QStringLiteral("\r")) {
+    Recalc();
+    return true;
+  }
+  if (text == QStringLiteral("v")) {
+    BtnVonClick();
+    return true;
+  }
+  if (text == QStringLiteral("z")) {
+    BtnZuClick();
+    return true;
+  }
+  return false;
+}
+
+bool TFMain::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == PopupMenu1 || watched == PopupMenu2) {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
+      QAction* item = static_cast<QMenu*>(watched)->activeAction();
+      const QVariant context = item ? item->property("helpContext") : QVariant();
+      static_cast<QMenu*>(watched)->close();
+      ShowHelpTopic(context.isValid() ? context.toInt() : HelpContext::Main);
+      return true;
+    }
+    return false;
+  }
+  if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+      static_cast<QWidget*>(watched)->window() == this) {
+    if (FormKeyPress(static_cast<QKeyEvent*>(event))) return true;
+  }
+  // The hint promises Ctrl-C on the result; a drop-down list of Qt does not copy by itself.
+  if (watched == CbResult && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+    QGuiApplication::clipboard()->setText(CbResult->currentText());
+    return true;
+  }
+  // InputLineClick: a completed left click into the input line.
+  if (watched == InputLine && event->type() == QEvent::MouseButtonRelease) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() == Qt::LeftButton && InputLine->rect().contains(mouse->position().toPoint()))
+      InputLineClick();
+  }
+  if (watched == Image1 && event->type() == QEvent::MouseButtonPress &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+    Image1Click();
+  return QWidget::eventFilter(watched, event);
+}
+
+void TFMain::keyPressEvent(QKeyEvent* event) {
+  if (FormKeyPress(event)) return;
+  QWidget::keyPressEvent(event);
+}
+
+bool TFMain::event(QEvent* event) {
+  if (event->type() == QEvent::ContextMenu) {
+    // The form's own popup menu, where no control has one.
+    PopupMain(static_cast<QContextMenuEvent*>(event)->globalPos());
+    return true;
+  }
+  return QWidget::event(event);
+}
+
+// --- Handlers --------------------------------------------------------------------------
+
+void TFMain::SBCalcClick() { Recalc(); }
+
+void TFMain::InputLineClick() {
+  if (App.FCalc) App.FCalc->SetValue(InputLine->ValueFloat());
+}
+
+void TFMain::CbResultClick() {
+  const Real value = MixedToFloat(CbResult->currentText().toStdString());
+  if (App.FCalc) App.FCalc->SetValue(value);
+}
+
+void TFMain::BtnVonClick() { OpenChooser(1); }
+
+void TFMain::BtnZuClick() { OpenChooser(2); }
+
+void TFMain::OpenChooser(int target) {
+  ChooserTarget = target;
+  if (!App.FTree) return;
+  App.FTree->SelectIndex(target == 1 ? FromIndex : ToIndex);
+  App.FTree->show();
+  App.FTree->raise();
+  App.FTree->activateWindow();
+}
+
+void TFMain::Bm1Click() {
+  FromIndex = 0;
+  UpdateUnits(0);
+  Recalc();
+}
+
+void TFMain::Bm2Click() {
+  ToIndex = 0;
+  UpdateUnits(0);
+  Recalc();
+}
+
+void TFMain::SpEqualClick() {
+  ToIndex = FromIndex;
+  UpdateUnits(0);
+  Recalc();
+}
+
+void TFMain::SBExchangeClick() {
+  SwapIntegers(FromIndex, ToIndex);
+  UpdateUnits(0);
+  SBCopyBackClick();
+}
+
+void TFMain::SBCopyBackClick() {
+  InputLine->AssignText(CbResult->currentText());
+  Recalc();
+}
+
+QToolButton* TFMain::ToggleButton(int tag) const {
+  switch (tag) {
+    case 0: return SBPlus;
+    case 1: return SBMulti;
+    case 2: return SBDivi;
+    default: return nullptr;
+  }
+}
+
+void TFMain::SetToggleDown(int tag, bool down) {
+  if (QToolButton* b = ToggleButton(tag)) b->setChecked(down);
+}
+
+void TFMain::ToggleClick(int tag) {
+  QToolButton* button = ToggleButton(tag);
+  if (!button) return;
+  TFList* list = App.FList[tag];
+  if (!list) {
+    button->setChecked(false);
+    return;
+  }
+  if (list->isVisible())
+    list->hide();
+  else
+    list->show();
+  list->Tag = tag;
+  button->setChecked(list->isVisible());
+  Recalc();
+}
+
+void TFMain::StartMeasuring() {
+  ShowMessage(MessageKind::Information, QStringLiteral("Messen"),
+              QStringLiteral("Das Vermessen des Bildschirms ist in dieser Version noch nicht verfügbar."));
+}
+
+void TFMain::Messen1Click() { StartMeasuring(); }
+
+void TFMain::Optionen1Click() { ShowWindow(App.FOptions); }
+
+void TFMain::Dr1Click() { ShowWindow(App.FDreisatz); }
+
+void TFMain::Rechner1Click() { ShowWindow(App.FCalc); }
+
+void TFMain::MassStab1Click() { ShowWindow(App.FMassStab); }
+
+void TFMain::NeueEinheit1Click() { ShowWindow(App.FNeu); }
+
+void TFMain::Hilfe2Click() { ShowHelpContents(); }
+
+void TFMain::TBNArea1DblClick() { ShowWindow(this); }
+
+void TFMain::Image1Click() { PopupMain(frameGeometry().topLeft()); }
+
+void TFMain::Info1Click() {
+  if (App.FAbout) App.FAbout->ShowModalSplash();
+}
+
+void TFMain::PopupMain(const QPoint& globalPos) { PopupMenu1->popup(globalPos); }
+void TFMain::PopupHelp(const QPoint& globalPos) { PopupMenu2->popup(globalPos); }
+
+void TFMain::SaveAll() {
+  SaveProgramSettings();
+  SaveProgramWindowPositions();
+}
+
+bool TFMain::FormCloseQuery() {
+  SaveAll();
+  return true;
+}
+
+void TFMain::Ende1Click() {
+  FormCloseQuery();
+  emit QuitRequested();
+}
+
+void TFMain::closeEvent(QCloseEvent* event) {
+  FormCloseQuery();
+  // Hidden, the values kept: the program lives on in the tray. Without a tray nothing could
+  // bring the window back, so closing ends the program, as "&Ende" does.
+  event->ignore();
+  hide();
+  if (!hideOnClose_) emit QuitRequested();
+}
+
+void TFMain::SetBackground(const QPixmap& picture) {
+  background_ = picture;
+  Image1->setPixmap(picture);
+}

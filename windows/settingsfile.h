@@ -1,0 +1,54 @@
+#pragma once
+// The program's settings store (the file at DefaultStorePath()) and the window positions
+// of the program's windows.
+
+#include <QPoint>
+#include <QRect>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/settings.h"
+
+class QWidget;
+
+// The store of the current user; tests point XDG_CONFIG_HOME at a temporary folder.
+std::unique_ptr<SettingsStore> OpenProgramStore();
+
+// LoadSettings into the program-wide Settings; hands Von and Zu to the main window's unit
+// indices when it exists. Called once, where the settings dialog is created.
+void LoadProgramSettings();
+// SaveSettings with Von and Zu taken from the main window's current unit indices.
+void SaveProgramSettings();
+
+// A Qt window under its store name ("FMain", "FList_1", ...). Left and top are the edges of
+// the window's frame on the screen.
+class QtPositionedWindow : public PositionedWindow {
+ public:
+  QtPositionedWindow(QWidget* window, std::string name) : window_(window), name_(std::move(name)) {}
+  std::string WindowName() const override { return name_; }
+  int WindowLeft() const override;
+  int WindowTop() const override;
+  void SetWindowLeft(int left) override;
+  void SetWindowTop(int top) override;
+  void RepaintWindow() override;
+  QWidget* Window() const { return window_; }
+
+ private:
+  QWidget* window_;
+  std::string name_;
+};
+
+// Every existing window of App in creation order with its store name.
+std::vector<std::pair<QWidget*, std::string>> AppWindowList();
+// The same as store adapters.
+std::vector<std::unique_ptr<QtPositionedWindow>> ProgramWindows();
+void LoadProgramWindowPositions();
+void SaveProgramWindowPositions();
+
+// The top-left corner a window of this frame size gets so that it lies on one of the
+// screens: unchanged when its title area is on a screen, else moved onto the nearest one.
+QPoint PlaceOnScreens(const QRect& frame, const std::vector<QRect>& screens);
+// Moves the window onto a visible screen when it lies off every screen.
+void KeepOnScreen(QWidget* window);
