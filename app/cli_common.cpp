@@ -1,6 +1,5 @@
 #include "app/cli_common.h"
 
-#include <cmath>
 #include <cstdio>
 #include <limits>
 
@@ -72,11 +71,10 @@ Real CliRealOption(const CliOptions& options, const std::string& name, Real fall
   auto it = options.Values.find(name);
   if (it == options.Values.end()) return fallback;
   try {
-    Real value = PlainNumber(it->second);
-    if (std::isfinite(value)) return value;
+    return PlainNumber(it->second);
   } catch (const MensoldeError&) {
+    throw CliError{ExitUsage, "Die Option --" + name + " erwartet eine Zahl, nicht „" + it->second + "“."};
   }
-  throw CliError{ExitUsage, "Die Option --" + name + " erwartet eine Zahl, nicht „" + it->second + "“."};
 }
 
 std::string TrimBlanks(const std::string& text) {
@@ -87,15 +85,12 @@ std::string TrimBlanks(const std::string& text) {
 }
 
 Real ReadCliValue(const std::string& text) {
-  Real value;
   try {
-    value = MixedToFloat(TrimBlanks(text));
+    return MixedToFloat(TrimBlanks(text));
   } catch (const MensoldeError&) {
     std::string hint = text.find(',') != std::string::npos ? " (Dezimaltrennzeichen ist der Punkt)" : "";
     throw CliError{ExitBadValue, "Der Wert „" + text + "“ ist keine gültige Zahl" + hint + "."};
   }
-  if (!std::isfinite(value)) throw CliError{ExitBadValue, "Der Wert „" + text + "“ ist zu groß."};
-  return value;
 }
 
 void LoadCliCatalogue(TCatalogue& catalogue, const CliOptions& options) {

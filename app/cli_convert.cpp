@@ -32,22 +32,15 @@ int ConvertBatch(const TCatalogue& catalogue, const TSettings& settings) {
         fields[i] = line.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
         start = tab + 1;
       }
-      Real value;
-      try {
-        value = ReadCliValue(fields[0]);
-      } catch (const CliError& e) {
-        PrintCliError("Zeile " + std::to_string(lineNumber) + ": " + e.Message);
-        if (exitCode == ExitOk) exitCode = e.Code;
-        std::puts("ungültig");
-        continue;
-      }
+      Real value = ReadCliValue(fields[0]);
       TUnit from = LookupCliUnit(catalogue, fields[1]);
       TUnit to = LookupCliUnit(catalogue, fields[2]);
       result = Calculate(value, from, to, settings).ResultText;
     } catch (const CliError& e) {
       PrintCliError("Zeile " + std::to_string(lineNumber) + ": " + e.Message);
       if (exitCode == ExitOk) exitCode = e.Code;
-      result = e.Message;
+      // An unreadable value shows as the input line shows it.
+      result = e.Code == ExitBadValue ? "ungültig" : e.Message;
     }
     std::printf("%s\n", result.c_str());
   }

@@ -134,17 +134,12 @@ void TCatalogue::FillUnit(TUnit& unit, int entryIndex) const {
   unit.Name = entry.Text;
 
   auto real = [&](const std::string& text, const char* what) {
-    Real value;
     try {
-      value = PlainNumber(text);
+      return PlainNumber(text);  // never infinite: an overflow is no number
     } catch (const MensoldeError&) {
       throw ConvertError(std::string("Der ") + what + " " + Quoted(text) + " der Einheit " +
                          Quoted(entry.Text) + " ist keine Zahl.");
     }
-    if (!std::isfinite(value))
-      throw ConvertError(std::string("Der ") + what + " " + Quoted(text) + " der Einheit " +
-                         Quoted(entry.Text) + " ist zu groß.");
-    return value;
   };
 
   int child = entry.FirstChild;

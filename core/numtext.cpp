@@ -149,19 +149,12 @@ void TrimZeros(std::string& text) {
   text.erase(keep, end - keep);
 }
 
-// With an exponent the blanks go to the end, so the number stays one readable word.
+// Without an exponent the removed characters end the text, so blanks in their place are
+// blanks appended; with one they go to the end too, so the number stays one readable word.
 void BlankZeros(std::string& text) {
-  size_t length = text.size();
-  if (ExponentMark(text) != std::string::npos) {
-    TrimZeros(text);
-    text.append(length - text.size(), ' ');
-    return;
-  }
-  if (text.find('.') == std::string::npos) return;
-  size_t keep = length;
-  while (keep > 0 && text[keep - 1] == '0') --keep;
-  if (keep > 0 && text[keep - 1] == '.') --keep;
-  text.replace(keep, length - keep, length - keep, ' ');
+  const size_t length = text.size();
+  TrimZeros(text);
+  text.append(length - text.size(), ' ');
 }
 
 std::string FieldOf(const std::string& text, char separator, int n) {
@@ -260,7 +253,9 @@ Real MixedToFloat(const std::string& text) {
     ThrowNotANumber(text);
   }
   if (denominator == 0) throw DivByZeroError("Division durch Null");
-  return numerator / static_cast<Real>(denominator) + whole;
+  const Real value = numerator / static_cast<Real>(denominator) + whole;
+  if (std::isinf(value)) ThrowNotANumber(text);  // as an overflowing plain number
+  return value;
 }
 
 // Negative values snap symmetrically to positive ones (-2.995 becomes -3), measured on the

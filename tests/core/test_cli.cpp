@@ -1,34 +1,15 @@
 // Runs the built mensolde-cli as a process: output lines, standard error and exit codes.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+
+#include "tests/core/cli_process.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct CliRun {
-  int code;
-  std::string out, err;
-};
-
-std::string ShellQuoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class CliTest : public ::testing::Test {
  protected:
@@ -49,12 +30,7 @@ class CliTest : public ::testing::Test {
 
   // Runs in the fixture's folder, so the default catalogue ./mens1.txt is the fixture.
   CliRun Cli(const std::vector<std::string>& args, const std::string& input = "") {
-    std::ofstream(dir_ / "in", std::ios::binary) << input;
-    std::string command = "cd " + ShellQuoted(dir_.string()) + " && " + ShellQuoted(MENSOLDE_CLI);
-    for (const std::string& arg : args) command += " " + ShellQuoted(arg);
-    command += " <in >out 2>err";
-    int status = std::system(command.c_str());
-    return CliRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir_ / "out"), ReadFile(dir_ / "err")};
+    return RunCli(dir_, args, input);
   }
 
   fs::path dir_;
@@ -106,6 +82,7 @@ TEST_F(CliTest, ErrorsGoToStandardErrorWithTheirExitCode) {
       {{"convert", "--catalogue"}, 1, "--catalogue"},
       {{"convert", "1,5", "m", "cm"}, 2, "1,5"},
       {{"convert", "1/0", "m", "cm"}, 2, "1/0"},
+      {{"convert", "1e4932 1e4932/1", "m", "cm"}, 2, "1e4932"},
       {{"convert", "", "m", "cm"}, 2, "Wert"},
       {{"convert", "1", "m", "Yard"}, 3, "Yard"},
       {{"convert", "1", "m", "Alt"}, 3, "Alt"},  // a category's name is no unit name

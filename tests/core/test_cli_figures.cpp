@@ -1,34 +1,15 @@
 // Runs the built mensolde-cli figures as a process: listing, options, saving, exit codes.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+
+#include "tests/core/cli_process.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct CliRun {
-  int code;
-  std::string out, err;
-};
-
-std::string ShellQuoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::string Crlf(const std::string& lf) {
   std::string out;
@@ -56,12 +37,9 @@ class CliFigures : public ::testing::Test {
     std::ofstream(dir_ / name, std::ios::binary) << bytes;
   }
 
-  CliRun Cli(const std::vector<std::string>& args) {
-    std::string command = "cd " + ShellQuoted(dir_.string()) + " && " + ShellQuoted(MENSOLDE_CLI) + " figures";
-    for (const std::string& arg : args) command += " " + ShellQuoted(arg);
-    command += " </dev/null >out 2>err";
-    const int status = std::system(command.c_str());
-    return CliRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir_ / "out"), ReadFile(dir_ / "err")};
+  CliRun Cli(std::vector<std::string> args) {
+    args.insert(args.begin(), "figures");
+    return RunCli(dir_, args);
   }
 
   fs::path dir_;

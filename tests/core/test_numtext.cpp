@@ -191,6 +191,8 @@ TEST(MixedToFloat, RejectsWhatIsNoNumber) {
       "1/ 2", "1/", "/2", "/", " 1/2", "1/2 ", "a 1/2", "1 a/2", "1/2/3",
       "1 1/2 7",     // nothing may follow the fraction
       "1/99999999999999999999",
+      // Parts that fit but whose sum does not: no number, as a plain overflow.
+      "1e4932 1e4932/1", "-1e4932 -1e4932/1",
   };
   for (const char* text : bad) {
     try {
