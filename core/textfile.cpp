@@ -164,27 +164,29 @@ bool ReadTextBytes(const std::string& input, TextFileReader& file) {
   file.lines_.clear();
   file.next_ = 0;
   std::string bytes = input.substr(0, input.find('\x1A'));
+  // Plain ASCII reads the same in both encodings and needs neither check nor conversion.
+  const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; });
   if (HasUtf8Bom(bytes)) {
     bytes.erase(0, kBom.size());
     file.encoding_ = TextEncoding::Utf8;
     bytes = CleanUtf8(bytes);
-  } else if (IsUtf8WithNonAscii(bytes)) {
+  } else if (!ascii && IsUtf8WithNonAscii(bytes)) {
     file.encoding_ = TextEncoding::Utf8;
   } else {
     file.encoding_ = TextEncoding::Windows1252;
-    bytes = Utf8FromWindows1252(bytes);
+    if (!ascii) bytes = Utf8FromWindows1252(bytes);
   }
   file.lineEnd_ = FirstLineEnd(bytes);
   // Files edited on Linux end their lines with LF, old Macintosh ones with CR.
+  const char* const text = bytes.data();
+  const size_t size = bytes.size();
   size_t start = 0;
-  while (start < bytes.size()) {
-    size_t end = bytes.find_first_of("\r\n", start);
-    if (end == std::string::npos) {
-      file.lines_.push_back(bytes.substr(start));
-      break;
-    }
-    file.lines_.push_back(bytes.substr(start, end - start));
-    start = end + (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1);
+  while (start < size) {
+    size_t end = start;
+    while (end < size && text[end] != '\r' && text[end] != '\n') ++end;
+    file.lines_.emplace_back(text + start, end - start);
+    if (end == size) break;
+    start = end + (text[end] == '\r' && end + 1 < size && text[end + 1] == '\n' ? 2 : 1);
   }
   return true;
 }

@@ -58,11 +58,13 @@ std::string ColorText(TColor c) { return std::to_string(static_cast<int32_t>(c))
 }  // namespace
 
 std::string SectionValue(const TSectionLines& lines, std::string_view key) {
-  for (const std::string& line : lines) {
-    const size_t eq = line.find('=');
-    if (eq != std::string::npos && SameKey(std::string_view(line).substr(0, eq), key))
-      return line.substr(eq + 1);
-  }
+  // A line's key runs to its first "=", so a key without one matches exactly the lines
+  // that have "=" right after a case-blind copy of it.
+  if (key.find('=') != std::string_view::npos) return {};
+  const size_t n = key.size();
+  for (const std::string& line : lines)
+    if (line.size() > n && line[n] == '=' && SameKey(std::string_view(line).substr(0, n), key))
+      return line.substr(n + 1);
   return {};
 }
 
@@ -200,24 +202,30 @@ TScreenPoint TDrawObject::StatusPt(int32_t i) const {
   return Pt(i);
 }
 
+// Screen points are whole pixels, so squared distances are exact integers: comparing
+// them picks the same point as comparing distances, and one root gives the same value.
 Real TDrawObject::MinDist(int32_t x, int32_t y) const {
-  Real m = 1000;
+  constexpr int64_t far = 1000;
+  int64_t best = far * far;
   for (const TEPoint& p : Points) {
     const TScreenPoint s = p.ScreenPt();
-    const Real d = PointDistance(x, y, s.x, s.y);
-    if (d < m) m = d;
+    const int64_t dx = int64_t{x} - s.x, dy = int64_t{y} - s.y;
+    if (dx <= -far || dx >= far || dy <= -far || dy >= far) continue;  // also keeps the squares small
+    const int64_t d = dx * dx + dy * dy;
+    if (d < best) best = d;
   }
-  return m;
+  return std::sqrt(static_cast<Real>(best));
 }
 
 bool TDrawObject::Snap(int32_t& x, int32_t& y) const {
+  constexpr int64_t reach = 15;
   for (const TEPoint& p : Points) {
     const TScreenPoint s = p.ScreenPt();
-    if (PointDistance(x, y, s.x, s.y) < 15) {
-      x = s.x;
-      y = s.y;
-      return true;
-    }
+    const int64_t dx = int64_t{x} - s.x, dy = int64_t{y} - s.y;
+    if (dx <= -reach || dx >= reach || dy <= -reach || dy >= reach || dx * dx + dy * dy >= reach * reach) continue;
+    x = s.x;
+    y = s.y;
+    return true;
   }
   return false;
 }

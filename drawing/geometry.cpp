@@ -14,14 +14,20 @@ constexpr Real Pi = std::numbers::pi_v<long double>;
 }
 
 int32_t Round(Real v) {
-  if (std::isnan(v)) return 0;
   constexpr Real lo = std::numeric_limits<int32_t>::min();
   constexpr Real hi = std::numeric_limits<int32_t>::max();
-  if (v <= lo) return std::numeric_limits<int32_t>::min();
-  if (v >= hi) return std::numeric_limits<int32_t>::max();
-  // The default rounding mode sends halves to the even neighbour; lrint, unlike
-  // nearbyint, does not save and restore the floating-point environment.
-  return static_cast<int32_t>(std::lrint(v));
+  if (!(v > lo && v < hi)) {  // rare: one test keeps the common path short
+    if (std::isnan(v)) return 0;
+    return v <= lo ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int32_t>::max();
+  }
+  // Adding 1.5 * 2^63 leaves no bits below the units, so the sum is rounded to a whole
+  // number in the current mode (halves to the even neighbour) as lrint would, without
+  // the library call that dominated finding and snapping. The whole number converts
+  // exactly through double, which spares the x87 rounding-mode switch of a direct cast.
+  static_assert(std::numeric_limits<Real>::digits == 64, "the shift needs the 64-bit mantissa");
+  constexpr Real shift = 0x1.8p63L;
+  const Real whole = (v + shift) - shift;
+  return static_cast<int32_t>(static_cast<double>(whole));
 }
 
 void TEPoint::MoveTo(Real x, Real y) {

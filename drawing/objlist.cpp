@@ -105,11 +105,11 @@ void TObjList::Drag(int32_t x, int32_t y) {
 TDrawObject* TObjList::FindObject(int32_t x, int32_t y) const {
   Real best = 1000;
   TDrawObject* found = nullptr;
-  for (int32_t i = 0; i < Count(); ++i) {
-    const Real d = ObjNr(i)->MinDist(x, y);
+  for (size_t i = 0; i < items_.size(); ++i) {
+    const Real d = items_[i]->MinDist(x, y);
     if (d < best) {
       best = d;
-      found = ObjNr(i);
+      found = items_[i].get();
     }
   }
   return found;
@@ -136,8 +136,8 @@ void TObjList::DelObj() {
 }
 
 bool TObjList::Snap(int32_t& x, int32_t& y) const {
-  for (int32_t i = 0; i < Count(); ++i)
-    if (ObjNr(i)->Snap(x, y)) return true;
+  for (const auto& figure : items_)
+    if (figure->Snap(x, y)) return true;
   return false;
 }
 

@@ -11,6 +11,8 @@
 #include <QString>
 #include <cmath>
 #include <optional>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -24,6 +26,41 @@ QRect OutlineBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   if (x2 < x1) std::swap(x1, x2);
   if (y2 < y1) std::swap(y1, y2);
   return QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1);
+}
+
+// Qt's backward-diagonal pattern as eight rows of eight bits, read from Qt itself so
+// that the direct hatch below sets exactly the pixels the pattern brush would; none
+// when the pattern does not repeat every eight pixels.
+struct HatchTile {
+  bool Valid = false;
+  uint8_t Rows[8] = {};
+};
+
+const HatchTile& BDiagTile() {
+  static const HatchTile tile = [] {
+    HatchTile t;
+    QImage probe(16, 16, QImage::Format_RGB32);
+    probe.fill(Qt::white);
+    {
+      QPainter p(&probe);
+      p.fillRect(probe.rect(), QBrush(Qt::black, Qt::BDiagPattern));
+    }
+    t.Valid = true;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        const bool ink = probe.pixel(x, y) != QColor(Qt::white).rgb();
+        if (y < 8 && x < 8 && ink) t.Rows[y] |= static_cast<uint8_t>(1u << x);
+        if (ink != (((t.Rows[y & 7] >> (x & 7)) & 1) != 0)) t.Valid = false;
+      }
+    return t;
+  }();
+  return tile;
+}
+
+// Direct pixel access is only taken where it gives exactly what the painter would.
+bool PlainTarget(const QPainter& p, const QImage& image) {
+  return image.format() == QImage::Format_RGB32 && !p.hasClipping() && p.transform().isIdentity() &&
+         p.brushOrigin() == QPointF(0, 0);
 }
 
 }  // namespace
@@ -86,9 +123,17 @@ struct TQtCanvas::LabelFont {
     font.setPixelSize(pixelSize);
     return font;
   }
+  // Measuring a label lays it out once more; a redraw shows the same labels again.
+  int Width(const std::string& text, const QString& s) {
+    if (Widths.size() >= 4096) Widths.clear();  // bounded: values come and go while dragging
+    const auto [it, added] = Widths.try_emplace(text, 0);
+    if (added) it->second = Metrics.horizontalAdvance(s);
+    return it->second;
+  }
   int PixelSize;
   QFont Font;
   QFontMetrics Metrics;
+  std::unordered_map<std::string, int> Widths;
 };
 
 TQtCanvas::TQtCanvas(QImage* image) : image_(image) {}
@@ -122,13 +167,52 @@ void TQtCanvas::Line(TScreenPoint a, TScreenPoint b) {
   if (p) p->drawLine(ToQPoint(a), ToQPoint(b));
 }
 
+// Qt fills a pattern brush by blending every pixel of the shape through a texture,
+// the bulk of a redraw with hatched figures. In copy mode a polygon is rasterised
+// instead as a solid mask (same rasteriser, same pixels), the hatch pixels are set
+// directly, and the outline is stroked over them, as Qt fills before it strokes.
+// Ellipses stay with Qt: it interleaves their fill and outline.
+bool TQtCanvas::HatchDirectly(QPainter& painter, const QPolygon& polygon) {
+  const HatchTile& tile = BDiagTile();
+  if (Brush.Style != TBrushStyle::BDiagonal || Pen.Mode != TPenMode::Copy || !tile.Valid ||
+      !PlainTarget(painter, *image_))
+    return false;
+  const QRect bounds = polygon.boundingRect().adjusted(-2, -2, 2, 2) & image_->rect();
+  if (!bounds.isEmpty()) {
+    QImage mask(bounds.size(), QImage::Format_RGB32);
+    mask.fill(Qt::black);
+    {
+      QPainter m(&mask);
+      m.setPen(Qt::NoPen);
+      m.setBrush(Qt::white);
+      m.drawPolygon(polygon.translated(-bounds.topLeft()));
+    }
+    const QRgb ink = 0xFF000000u | ToQColor(Brush.Color).rgb();
+    for (int y = 0; y < bounds.height(); ++y) {
+      const int iy = bounds.top() + y;
+      const uint8_t row = tile.Rows[iy & 7];
+      if (row == 0) continue;
+      const auto* in = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+      auto* out = reinterpret_cast<QRgb*>(image_->scanLine(iy)) + bounds.left();
+      for (int x = 0; x < bounds.width(); ++x)
+        if (((row >> ((bounds.left() + x) & 7)) & 1) != 0 && (in[x] & 0xFFFFFFu) != 0) out[x] = ink;
+    }
+  }
+  const QBrush brush = painter.brush();
+  painter.setBrush(Qt::NoBrush);
+  painter.drawPolygon(polygon);
+  painter.setBrush(brush);
+  return true;
+}
+
 void TQtCanvas::Polygon(const std::vector<TScreenPoint>& points) {
   if (points.empty()) return;
   Scope p(*this);
   if (!p) return;
   QPolygon polygon;
+  polygon.reserve(static_cast<qsizetype>(points.size()));
   for (const TScreenPoint& pt : points) polygon << ToQPoint(pt);
-  p->drawPolygon(polygon);
+  if (!HatchDirectly(*p.operator->(), polygon)) p->drawPolygon(polygon);
 }
 
 void TQtCanvas::Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
@@ -146,9 +230,27 @@ void TQtCanvas::Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     return;
   }
   // The point marks, thousands in a redraw: filling the four edges without overlap
-  // (xor must touch each pixel once) is far cheaper than stroking an outline.
-  const QColor pen = ToQColor(Pen.Color);
+  // (xor must touch each pixel once) is far cheaper than stroking an outline, and
+  // setting the pixels of a small box directly cheaper still.
   const int left = box.left(), top = box.top();
+  if (w <= 8 && h <= 8 && Brush.Style != TBrushStyle::BDiagonal && PlainTarget(*p.operator->(), *image_) &&
+      image_->rect().contains(QRect(left, top, w, h))) {
+    // Qt's exclusive-or leaves the alpha byte of an RGB32 image alone.
+    const bool xorMode = Pen.Mode == TPenMode::Xor;
+    const QRgb pen = ToQColor(Pen.Color).rgb() & 0xFFFFFFu, brush = ToQColor(Brush.Color).rgb() & 0xFFFFFFu;
+    const bool filled = Brush.Style == TBrushStyle::Solid;
+    for (int y = 0; y < h; ++y) {
+      auto* row = reinterpret_cast<QRgb*>(image_->scanLine(top + y)) + left;
+      for (int x = 0; x < w; ++x) {
+        const bool edge = y == 0 || y == h - 1 || x == 0 || x == w - 1;
+        if (!edge && !filled) continue;
+        const QRgb c = edge ? pen : brush;
+        row[x] = xorMode ? row[x] ^ c : 0xFF000000u | c;
+      }
+    }
+    return;
+  }
+  const QColor pen = ToQColor(Pen.Color);
   p->fillRect(QRect(left, top, w, 1), pen);
   p->fillRect(QRect(left, top + h - 1, w, 1), pen);
   p->fillRect(QRect(left, top + 1, 1, h - 2), pen);
@@ -183,7 +285,7 @@ void TQtCanvas::TextOut(TScreenPoint at, const std::string& text) {
   const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
   const QFontMetrics& metrics = labelFont_->Metrics;
   if (Brush.Style == TBrushStyle::Solid)
-    p->fillRect(QRect(at.x, at.y, metrics.horizontalAdvance(s), metrics.height()), ToQColor(Brush.Color));
+    p->fillRect(QRect(at.x, at.y, labelFont_->Width(text, s), metrics.height()), ToQColor(Brush.Color));
   p->setPen(ToQColor(Font.Color));
   p.PenChanged();
   p->drawText(QPoint(at.x, at.y + metrics.ascent()), s);  // at the baseline: no layout pass

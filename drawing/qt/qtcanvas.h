@@ -11,6 +11,7 @@
 
 class QImage;
 class QPainter;
+class QPolygon;
 
 class TQtCanvas : public TDrawCanvas {
  public:
@@ -52,15 +53,16 @@ class TQtCanvas : public TDrawCanvas {
 
  private:
   class Scope;  // the painter of one call, set up from Pen and Brush
+  bool HatchDirectly(QPainter& painter, const QPolygon& polygon);
   struct LabelFont;
   struct Applied {  // what the batch painter was last set to
     bool Valid = false;
     bool PenSet = false;
     TPen Pen;
     TBrush Brush;
-  };  // font and metrics of the last label size, kept for the next label
+  };
   QImage* image_;
   std::unique_ptr<QPainter> batch_;
-  std::unique_ptr<LabelFont> labelFont_;
+  std::unique_ptr<LabelFont> labelFont_;  // font and metrics of the last label size
   std::optional<Applied> applied_;
 };
