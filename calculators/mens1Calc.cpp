@@ -1,19 +1,16 @@
 #include "calculators/mens1Calc.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QPainter>
 #include <QScreen>
 #include <QToolButton>
 
 #include "components/HLEdit.h"
 #include "windows/appwindows.h"
-#include "windows/errorreport.h"
 #include "windows/glyphs.h"
 #include "windows/helpviewer.h"
 #include "windows/mens1app.h"
@@ -27,17 +24,6 @@ const QColor Grey(128, 128, 128);
 
 const char* const TagProperty = "Tag";
 
-// Handlers run from Qt signals: what they throw goes to the general error report here,
-// so no exception crosses Qt's event delivery.
-template <typename F>
-void Reported(F&& handler) {
-  try {
-    handler();
-  } catch (const std::exception& error) {
-    ReportException(error);
-  }
-}
-
 // The operator pictures are drawn files; without them the button shows its symbol, not
 // the generic placeholder of a missing glyph.
 bool HaveGlyphFile(const QString& name) {
@@ -50,7 +36,7 @@ bool HaveGlyphFile(const QString& name) {
 }  // namespace
 
 TFCalc::TFCalc(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    : TForm(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("FCalc"));
   setWindowTitle(QStringLiteral("Rechner"));
@@ -149,7 +135,7 @@ TFCalc::TFCalc(QWidget* parent)
   ClearButtonClick();
 
   SetHelpContext(this, HelpContext::Calculator);
-  for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
+  InstallKeyPreview();
 }
 
 QToolButton* TFCalc::MakeButton(const QString& name, const QString& caption, int tag, int left, int top) {
@@ -160,11 +146,6 @@ QToolButton* TFCalc::MakeButton(const QString& name, const QString& caption, int
   button->setFocusPolicy(Qt::NoFocus);
   button->setProperty(TagProperty, tag);
   return button;
-}
-
-void TFCalc::SetBackground(const QPixmap& picture) {
-  background_ = picture;
-  update();
 }
 
 QString TFCalc::PanelText() const { return QString::fromStdString(engine_.PanelText()); }
@@ -260,12 +241,12 @@ bool TFCalc::FormKeyDown(QKeyEvent* event) {
 
 bool TFCalc::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress && FormKeyDown(static_cast<QKeyEvent*>(event))) return true;
-  return QWidget::eventFilter(watched, event);
+  return TForm::eventFilter(watched, event);
 }
 
 bool TFCalc::event(QEvent* event) {
   if (event->type() == QEvent::KeyPress && FormKeyDown(static_cast<QKeyEvent*>(event))) return true;
-  return QWidget::event(event);
+  return TForm::event(event);
 }
 
 void TFCalc::showEvent(QShowEvent* event) {
@@ -277,18 +258,9 @@ void TFCalc::showEvent(QShowEvent* event) {
       move(area.center() - QPoint(outer.width() / 2, outer.height() / 2));
     }
   }
-  QWidget::showEvent(event);
-}
-
-void TFCalc::paintEvent(QPaintEvent*) {
-  if (background_.isNull()) return;
-  QPainter painter(this);
-  painter.drawPixmap(rect(), background_);
+  TForm::showEvent(event);
 }
 
 void TFCalc::contextMenuEvent(QContextMenuEvent* event) { PopupMenu->popup(event->globalPos()); }
 
-void TFCalc::closeEvent(QCloseEvent* event) {
-  // Only hides: the calculator keeps its state for the whole run.
-  event->accept();
-}
+void TFCalc::mousePressEvent(QMouseEvent* event) { QWidget::mousePressEvent(event); }

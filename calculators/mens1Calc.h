@@ -2,27 +2,22 @@
 // The pocket calculator window: buttons and keyboard drive TCalcEngine; values flow to
 // and from the converter's input line.
 
-#include <QPixmap>
 #include <QString>
-#include <QWidget>
 
 #include "calculators/engine/calcengine.h"
 #include "core/numtext.h"
+#include "windows/formcommon.h"
 
 class QAction;
 class QMenu;
 class QToolButton;
 class TClickLabel;
 
-class TFCalc : public QWidget {
+class TFCalc : public TForm {
   Q_OBJECT
 
  public:
   explicit TFCalc(QWidget* parent = nullptr);
-
-  // The program's background picture, stretched over the client area; empty: none.
-  void SetBackground(const QPixmap& picture);
-  const QPixmap& Background() const { return background_; }
 
   // A value taken over from the converter; the window need not be visible.
   void SetValue(Real value);
@@ -62,9 +57,8 @@ class TFCalc : public QWidget {
  protected:
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
-  void contextMenuEvent(QContextMenuEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;  // its own menu
+  void mousePressEvent(QMouseEvent* event) override;         // no main menu on the free area
   void showEvent(QShowEvent* event) override;
 
  private:
@@ -73,6 +67,5 @@ class TFCalc : public QWidget {
   void ShowDisplay();
 
   TCalcEngine engine_;
-  QPixmap background_;
   bool shownBefore_ = false;
 };

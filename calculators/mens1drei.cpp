@@ -1,18 +1,14 @@
 #include "calculators/mens1drei.h"
 
-#include <QCloseEvent>
-#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 
 #include "calculators/engine/dreisatzengine.h"
 #include "components/HLEdit.h"
 #include "core/settings.h"
 #include "windows/appwindows.h"
-#include "windows/errorreport.h"
 #include "windows/helpviewer.h"
 #include "windows/mens1main.h"
 
@@ -21,18 +17,8 @@ namespace {
 const QColor Navy(0, 0, 128);
 const QColor Lime(0, 255, 0);
 const QColor Grey(128, 128, 128);
-const QColor PaleGreen(182, 241, 196);  // reads on the dark background picture
 
 const QString ProportionHint = QStringLiteral("Proportionale Berechnung (A:B = X:C)");
-
-template <typename F>
-void Reported(F&& handler) {
-  try {
-    handler();
-  } catch (const std::exception& error) {
-    ReportException(error);
-  }
-}
 
 QLabel* MakeLabel(const QString& text, int left, int top, const QString& hint, QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -46,12 +32,7 @@ QLabel* MakeLabel(const QString& text, int left, int top, const QString& hint, Q
 }
 
 TEditHL* MakeField(const QString& name, const QRect& place, const QString& hint, QWidget* parent) {
-  auto* field = new TEditHL(parent);
-  field->setObjectName(name);
-  field->setGeometry(place);
-  field->SetEditType(etFloat);
-  field->SetDigits(2);
-  field->setToolTip(hint);
+  TEditHL* field = MakeTypedField(name, etFloat, place, hint, parent);
   field->SetValueFloat(0);
   field->setText(QStringLiteral("0"));
   return field;
@@ -65,7 +46,7 @@ void SwapPlaces(QWidget* a, QWidget* b) {
 
 }  // namespace
 
-TFDreisatz::TFDreisatz(QWidget* parent) : QWidget(parent, Qt::Tool) {
+TFDreisatz::TFDreisatz(QWidget* parent) : TForm(parent, Qt::Tool) {
   setObjectName(QStringLiteral("FDreisatz"));
   setWindowTitle(QStringLiteral("Dreisatz"));
   setFixedSize(240, 78);
@@ -117,12 +98,7 @@ TFDreisatz::TFDreisatz(QWidget* parent) : QWidget(parent, Qt::Tool) {
   BUebernehmen->setObjectName(QStringLiteral("BUebernehmen"));
   BUebernehmen->setGeometry(150, 55, 88, 20);
   BUebernehmen->setToolTip(QStringLiteral("X und C vertauschen"));
-  QFont buttonFont = BUebernehmen->font();
-  buttonFont.setBold(true);
-  BUebernehmen->setFont(buttonFont);
-  QPalette navy = BUebernehmen->palette();
-  navy.setColor(QPalette::ButtonText, Navy);
-  BUebernehmen->setPalette(navy);
+  SetNavyBold(BUebernehmen);
   connect(BUebernehmen, &QPushButton::clicked, this, [this] { Reported([this] { ToggleState(); }); });
 
   for (TEditHL* field : {EdDr1, EdDr2, EdDr3})
@@ -134,13 +110,7 @@ TFDreisatz::TFDreisatz(QWidget* parent) : QWidget(parent, Qt::Tool) {
   Calc();
 
   SetHelpContext(this, HelpContext::RuleOfThree);
-  // Key preview: the window sees Enter and Escape before its fields.
-  for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
-}
-
-void TFDreisatz::SetBackground(const QPixmap& picture) {
-  background_ = picture;
-  update();
+  InstallKeyPreview();  // Enter and Escape act before the fields see them
 }
 
 void TFDreisatz::FormActivate() {
@@ -184,22 +154,10 @@ void TFDreisatz::PanelClick() {
   if (App.FMain && App.FMain->InputLine) App.FMain->InputLine->SetValueFloat(EdDrX->ValueFloat());
 }
 
-void TFDreisatz::Image1Click() {
-  if (App.FMain) App.FMain->PopupMain(frameGeometry().topLeft());
-}
+void TFDreisatz::Image1Click() { PopupMainMenu(frameGeometry().topLeft()); }
 
 bool TFDreisatz::FormKeyPress(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      Reported([this] { Calc(); });
-      return true;
-    case Qt::Key_Escape:
-      hide();
-      return true;
-    default:
-      return false;
-  }
+  return EnterOrEscape(event, [this] { Reported([this] { Calc(); }); }, [this] { hide(); });
 }
 
 bool TFDreisatz::eventFilter(QObject* watched, QEvent* event) {
@@ -237,30 +195,11 @@ bool TFDreisatz::eventFilter(QObject* watched, QEvent* event) {
     default:
       break;
   }
-  return QWidget::eventFilter(watched, event);
+  return TForm::eventFilter(watched, event);
 }
 
 bool TFDreisatz::event(QEvent* event) {
   if (event->type() == QEvent::KeyPress && FormKeyPress(static_cast<QKeyEvent*>(event))) return true;
   if (event->type() == QEvent::WindowActivate) FormActivate();
-  return QWidget::event(event);
-}
-
-void TFDreisatz::paintEvent(QPaintEvent*) {
-  if (background_.isNull()) return;
-  QPainter painter(this);
-  painter.drawPixmap(rect(), background_);
-}
-
-void TFDreisatz::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) Image1Click();
-}
-
-void TFDreisatz::contextMenuEvent(QContextMenuEvent* event) {
-  if (App.FMain) App.FMain->PopupHelp(event->globalPos());
-}
-
-void TFDreisatz::closeEvent(QCloseEvent* event) {
-  // Only hides: the values stay for the next showing.
-  event->accept();
+  return TForm::event(event);
 }

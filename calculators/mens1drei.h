@@ -2,25 +2,19 @@
 // The rule-of-three window: solves A:B = X:C (or, inverted, A:B = C:X) for X and hands X
 // to the converter's input line.
 
-#include <QPixmap>
-#include <QWidget>
-
 #include "core/numtext.h"
+#include "windows/formcommon.h"
 
 class QLabel;
 class QPushButton;
 class TClickLabel;
 class TEditHL;
 
-class TFDreisatz : public QWidget {
+class TFDreisatz : public TForm {
   Q_OBJECT
 
  public:
   explicit TFDreisatz(QWidget* parent = nullptr);
-
-  // The program's background picture, stretched over the client area; empty: none.
-  void SetBackground(const QPixmap& picture);
-  const QPixmap& Background() const { return background_; }
 
   // True: X = C * A / B (A:B = X:C); false: X = C * B / A (A:B = C:X).
   bool DirectOrder = true;
@@ -52,14 +46,9 @@ class TFDreisatz : public QWidget {
  protected:
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void contextMenuEvent(QContextMenuEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
 
  private:
   bool FormKeyPress(QKeyEvent* event);
 
-  QPixmap background_;
   QObject* afterDoubleClick_ = nullptr;
 };

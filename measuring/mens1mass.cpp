@@ -1,17 +1,13 @@
 #include "measuring/mens1mass.h"
 
-#include <QCloseEvent>
-#include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 
 #include "components/HLEdit.h"
 #include "windows/appwindows.h"
-#include "windows/errorreport.h"
 #include "windows/helpviewer.h"
 #include "windows/mens1main.h"
 
@@ -19,16 +15,6 @@ namespace {
 
 const QColor Lime(0, 255, 0);
 const QColor Grey(128, 128, 128);
-const QColor PaleGreen(182, 241, 196);  // reads on the dark background picture
-
-template <typename F>
-void Reported(F&& handler) {
-  try {
-    handler();
-  } catch (const std::exception& error) {
-    ReportException(error);
-  }
-}
 
 QLabel* MakeLabel(const QString& text, int left, int top, const QString& hint, QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -42,12 +28,7 @@ QLabel* MakeLabel(const QString& text, int left, int top, const QString& hint, Q
 }
 
 TEditHL* MakeField(const QString& name, int left, int top, Real value, const QString& hint, QWidget* parent) {
-  auto* field = new TEditHL(parent);
-  field->setObjectName(name);
-  field->setGeometry(left, top, 62, 21);
-  field->SetEditType(etFloat);
-  field->SetDigits(2);
-  field->setToolTip(hint);
+  TEditHL* field = MakeTypedField(name, etFloat, QRect(left, top, 62, 21), hint, parent);
   field->SetValueFloat(value);
   return field;
 }
@@ -59,7 +40,7 @@ void ToInputLine(Real value) {
 
 }  // namespace
 
-TFMassStab::TFMassStab(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
+TFMassStab::TFMassStab(QWidget* parent) : TForm(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
   setObjectName(QStringLiteral("FMassStab"));
   setWindowTitle(QStringLiteral("Maßstab ermitteln"));
   setFixedSize(226, 146);
@@ -111,13 +92,7 @@ TFMassStab::TFMassStab(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowS
   creating_ = false;
 
   SetHelpContext(this, HelpContext::ScaleFinder);
-  // Key preview: the window sees Enter and Escape before its fields.
-  for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
-}
-
-void TFMassStab::SetBackground(const QPixmap& picture) {
-  background_ = picture;
-  update();
+  InstallKeyPreview();  // Enter and Escape act before the fields see them
 }
 
 Real TFMassStab::ScaleResult(Real pixel1, Real len1, Real pixel2, Real len2, Real mLen) {
@@ -163,17 +138,7 @@ void TFMassStab::Len2Click() { ToInputLine(Len2->ValueFloat()); }
 void TFMassStab::MResultClick() { ToInputLine(MResult->ValueFloat()); }
 
 bool TFMassStab::FormKeyPress(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      ReportedCalc();
-      return true;
-    case Qt::Key_Escape:
-      hide();
-      return true;
-    default:
-      return false;
-  }
+  return EnterOrEscape(event, [this] { ReportedCalc(); }, [this] { hide(); });
 }
 
 bool TFMassStab::eventFilter(QObject* watched, QEvent* event) {
@@ -199,29 +164,10 @@ bool TFMassStab::eventFilter(QObject* watched, QEvent* event) {
     default:
       break;
   }
-  return QWidget::eventFilter(watched, event);
+  return TForm::eventFilter(watched, event);
 }
 
 bool TFMassStab::event(QEvent* event) {
   if (event->type() == QEvent::KeyPress && FormKeyPress(static_cast<QKeyEvent*>(event))) return true;
-  return QWidget::event(event);
-}
-
-void TFMassStab::paintEvent(QPaintEvent*) {
-  if (background_.isNull()) return;
-  QPainter painter(this);
-  painter.drawPixmap(rect(), background_);
-}
-
-void TFMassStab::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && App.FMain) App.FMain->PopupMain(frameGeometry().topLeft());
-}
-
-void TFMassStab::contextMenuEvent(QContextMenuEvent* event) {
-  if (App.FMain) App.FMain->PopupHelp(event->globalPos());
-}
-
-void TFMassStab::closeEvent(QCloseEvent* event) {
-  // Only hides: the values stay for the next showing.
-  event->accept();
+  return TForm::event(event);
 }

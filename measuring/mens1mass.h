@@ -2,25 +2,19 @@
 // The scale finder: from a known distance and a labelled distance, both measured on the
 // screen in pixels, the real length (cm) of a number of the drawing's own units.
 
-#include <QPixmap>
-#include <QWidget>
-
 #include "core/numtext.h"
+#include "windows/formcommon.h"
 
 class QGroupBox;
 class QLabel;
 class QPushButton;
 class TEditHL;
 
-class TFMassStab : public QWidget {
+class TFMassStab : public TForm {
   Q_OBJECT
 
  public:
   explicit TFMassStab(QWidget* parent = nullptr);
-
-  // The program's background picture, stretched over the client area; empty: none.
-  void SetBackground(const QPixmap& picture);
-  const QPixmap& Background() const { return background_; }
 
   // ((Pixel2 / Pixel1) * Len1 / Len2) * MLen; throws DivByZeroError for Pixel1 or Len2
   // of 0 (or unreadable).
@@ -46,15 +40,10 @@ class TFMassStab : public QWidget {
  protected:
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void contextMenuEvent(QContextMenuEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
 
  private:
   bool FormKeyPress(QKeyEvent* event);
   void ReportedCalc();
 
-  QPixmap background_;
   bool creating_ = true;
 };

@@ -35,7 +35,7 @@ class TForm : public QWidget {
   void contextMenuEvent(QContextMenuEvent* event) override;
 
   // Key preview: key presses of the window's own controls reach its eventFilter first
-  // (not those of dialogs it owns).
+  // (not those of the menus and dialogs it owns, which handle their own keys).
   void InstallKeyPreview();
 
  private:

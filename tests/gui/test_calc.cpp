@@ -14,6 +14,7 @@
 #include "calculators/mens1Calc.h"
 #include "components/HLEdit.h"
 #include "core/settings.h"
+#include "tests/gui/guitest.h"
 #include "windows/appwindows.h"
 #include "windows/errorreport.h"
 #include "windows/helpviewer.h"
@@ -45,6 +46,7 @@ class TestCalc : public QObject {
   Q_OBJECT
 
   QTemporaryDir home_;
+  QString oldDir_;
   TFMain* main_ = nullptr;
 
   // A converter from metres into centimetres.
@@ -58,13 +60,11 @@ class TestCalc : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY(home_.isValid());
-    qputenv("XDG_CONFIG_HOME", home_.filePath("config").toUtf8());
-    QDir::setCurrent(home_.path());
-    SetNumberConventions();
-    SetMessageSink(Record);
+    QVERIFY(PinLook());
+    oldDir_ = EnterTestFolder(home_.path(), home_.filePath("config"), Record);
   }
 
-  void cleanupTestCase() { SetMessageSink(nullptr); }
+  void cleanupTestCase() { LeaveTestFolder(oldDir_); }
 
   void init() {
     Settings = TSettings{};
@@ -256,6 +256,21 @@ class TestCalc : public QObject {
     QVERIFY(!calc.isVisible());
     calc.show();
     QCOMPARE(calc.DisplayPanel->text(), QString("42"));  // the state lives on
+  }
+
+  // Keys in the window's own menu reach the menu: Enter runs the highlighted item and is
+  // no "=" for the calculator.
+  void menuKeysReachTheMenu() {
+    TFCalc calc;
+    calc.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&calc));
+    Type(&calc, "2+3");
+    calc.PopupMenu->popup(calc.mapToGlobal(QPoint(10, 10)));
+    QVERIFY(QTest::qWaitForWindowExposed(calc.PopupMenu));
+    calc.PopupMenu->setActiveAction(calc.HideMenuItem);
+    QTest::keyClick(calc.PopupMenu, Qt::Key_Return);
+    QTRY_VERIFY(!calc.isVisible());
+    QCOMPARE(calc.DisplayPanel->text(), QString("3"));
   }
 
   void firstShowingCentres() {

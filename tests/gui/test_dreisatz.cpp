@@ -12,6 +12,7 @@
 #include "calculators/mens1drei.h"
 #include "components/HLEdit.h"
 #include "core/settings.h"
+#include "tests/gui/guitest.h"
 #include "windows/appwindows.h"
 #include "windows/errorreport.h"
 #include "windows/helpviewer.h"
@@ -34,6 +35,7 @@ class TestDreisatz : public QObject {
   Q_OBJECT
 
   QTemporaryDir home_;
+  QString oldDir_;
   TFMain* main_ = nullptr;
 
   void MakeMain() {
@@ -52,13 +54,11 @@ class TestDreisatz : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY(home_.isValid());
-    qputenv("XDG_CONFIG_HOME", home_.filePath("config").toUtf8());
-    QDir::setCurrent(home_.path());
-    SetNumberConventions();
-    SetMessageSink(Record);
+    QVERIFY(PinLook());
+    oldDir_ = EnterTestFolder(home_.path(), home_.filePath("config"), Record);
   }
 
-  void cleanupTestCase() { SetMessageSink(nullptr); }
+  void cleanupTestCase() { LeaveTestFolder(oldDir_); }
 
   void init() {
     Settings = TSettings{};
@@ -286,6 +286,9 @@ class TestDreisatz : public QObject {
     MakeMain();
     TFDreisatz w;
     ShowActive(w);
+    QTest::mouseClick(w.Label2, Qt::LeftButton);
+    QTest::qWait(50);
+    QVERIFY(!main_->PopupMenu1->isVisible());  // a label is no free area
     QTest::mouseClick(&w, Qt::LeftButton, {}, QPoint(144, 66));
     QTRY_VERIFY(main_->PopupMenu1->isVisible());
     main_->PopupMenu1->close();

@@ -10,6 +10,7 @@
 #include "components/HLEdit.h"
 #include "core/settings.h"
 #include "measuring/mens1mass.h"
+#include "tests/gui/guitest.h"
 #include "windows/appwindows.h"
 #include "windows/errorreport.h"
 #include "windows/helpviewer.h"
@@ -32,6 +33,7 @@ class TestMassStab : public QObject {
   Q_OBJECT
 
   QTemporaryDir home_;
+  QString oldDir_;
   TFMain* main_ = nullptr;
 
   void MakeMain() {
@@ -48,13 +50,11 @@ class TestMassStab : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY(home_.isValid());
-    qputenv("XDG_CONFIG_HOME", home_.filePath("config").toUtf8());
-    QDir::setCurrent(home_.path());
-    SetNumberConventions();
-    SetMessageSink(Record);
+    QVERIFY(PinLook());
+    oldDir_ = EnterTestFolder(home_.path(), home_.filePath("config"), Record);
   }
 
-  void cleanupTestCase() { SetMessageSink(nullptr); }
+  void cleanupTestCase() { LeaveTestFolder(oldDir_); }
 
   void init() {
     Settings = TSettings{};
