@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "core/settings.h"
+#include "core/textfile.h"
 
 namespace {
 
@@ -101,31 +102,13 @@ bool ParseHexList(const std::string& s, std::vector<uint8_t>& bytes) {
   }
 }
 
-void AppendUtf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // UTF-16LE as the registry keeps it; a lone surrogate becomes U+FFFD.
 std::string Utf8FromUtf16Le(const uint8_t* p, size_t size) {
   std::string out;
   for (size_t i = 0; i + 1 < size; i += 2) {
-    uint32_t c = p[i] | (p[i + 1] << 8);
+    char32_t c = p[i] | (p[i + 1] << 8);
     if (c >= 0xD800 && c <= 0xDBFF && i + 3 < size) {
-      uint32_t low = p[i + 2] | (p[i + 3] << 8);
+      char32_t low = p[i + 2] | (p[i + 3] << 8);
       if (low >= 0xDC00 && low <= 0xDFFF) {
         c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
         i += 2;
@@ -147,26 +130,10 @@ std::vector<uint8_t> Utf16LeFromUtf8(const std::string& s) {
     out.push_back(static_cast<uint8_t>(u >> 8));
   };
   for (size_t i = 0; i < s.size();) {
-    unsigned char b = static_cast<unsigned char>(s[i]);
-    uint32_t c = 0xFFFD;
-    size_t len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
-    if (len == 1) {
-      c = b;
-    } else if (len > 1 && i + len <= s.size()) {
-      c = b & (0x7F >> len);
-      for (size_t k = 1; k < len; ++k) {
-        unsigned char cont = static_cast<unsigned char>(s[i + k]);
-        if ((cont & 0xC0) != 0x80) {
-          len = 1, c = 0xFFFD;
-          break;
-        }
-        c = (c << 6) | (cont & 0x3F);
-      }
-      if (c > 0x10FFFF) c = 0xFFFD;
-    } else {
-      len = 1;
-    }
-    i += len;
+    char32_t c;
+    const size_t len = DecodeUtf8(s, i, c);
+    if (len == 0) c = 0xFFFD;
+    i += len == 0 ? 1 : len;
     if (c >= 0x10000) {
       c -= 0x10000;
       put(0xD800 + (c >> 10));

@@ -51,6 +51,11 @@ bool CreateTextFile(const std::string& name, TextFileWriter& file,
 // is ended first, so appended text never joins it.
 bool AppendTextFile(const std::string& name, TextFileWriter& file);
 
+// One code point appended as UTF-8.
+void AppendUtf8(std::string& out, char32_t c);
+// Length of the well-formed UTF-8 sequence at `i` and its code point; 0 when malformed.
+size_t DecodeUtf8(const std::string& s, size_t i, char32_t& c);
+
 // Conversions between UTF-8 and Windows-1252 (unmappable characters become "?").
 std::string Utf8FromWindows1252(const std::string& bytes);
 std::string Windows1252FromUtf8(const std::string& utf8);
