@@ -213,6 +213,23 @@ TEST_F(ShippedCatalogue, DerivedUnitsAgreeWithTheirDefinition) {
   }
 }
 
+// Fraction mode rounds to these parts; a wrong count shows every result in parts the
+// unit never had.
+TEST_F(ShippedCatalogue, SubdivisionsAreTheCustomaryParts) {
+  const struct {
+    const char* name;
+    int32_t parts;
+  } cases[] = {
+      {"Elle (Nürnberg)", 16},               // halved down to sixteenths, not 26 Zoll
+      {"Rute (Hessen-Kassel)", 10},          // 10 Vermessungsfuß, not 14
+      {"Handbreit, palaiste (attisch)", 4},  // 4 daktyloi
+      {"Werkfuß (Hessen-Kassel, 1820)", 12},
+      {"Bauruthe (Hessen-Kassel, 1820)", 16},
+      {"Fuß (Preußen)", 12},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Unit(c.name).Subdivisions, c.parts) << c.name;
+}
+
 struct ReferenceValue {
   const char* name;       // in the catalogue
   const char* metres;     // as the reference gives it
