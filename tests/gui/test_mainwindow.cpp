@@ -1,6 +1,8 @@
 // The converter window: layout, key preview, handlers, units, settings and the start-up.
 #include <QAction>
+#include <csignal>
 #include <functional>
+#include <sys/resource.h>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
@@ -503,6 +505,33 @@ class TestMainWindow : public QObject {
     QVERIFY(text.contains(QString("\"Von\"=dword:%1").arg(Unit("Elle"), 8, 16, QChar('0'))));
     QVERIFY(text.contains("\"FMain.Left\"=dword:0000007b"));
     QVERIFY(text.contains("\"FMain.Top\"=dword:0000002d"));
+  }
+
+  void aFailedSaveIsToldOnceAndTheOldFileStays() {
+    w_->Ende2->trigger();  // a first, whole file
+    QFile f(StorePath());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    QVERIFY(g_messages.isEmpty());
+    // A disk that takes no more than half of it.
+    Settings.BitmapHG = std::string(3000, 'x');
+    auto old = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit tight = saved;
+    tight.rlim_cur = before.size() / 2;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &tight), 0);
+    QSignalSpy quit(w_, &TFMain::QuitRequested);
+    w_->Ende2->trigger();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, old);
+    QCOMPARE(quit.count(), 1);
+    QCOMPARE(g_messages.size(), 1);  // settings and window positions fail alike: one message
+    QCOMPARE(g_messages[0].kind, MessageKind::Error);
+    QVERIFY2(g_messages[0].text.contains(StorePath()), qPrintable(g_messages[0].text));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
   }
 
   void f1OpensTheWindowsHelpTopic() {
