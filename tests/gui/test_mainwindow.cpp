@@ -534,6 +534,42 @@ class TestMainWindow : public QObject {
     QCOMPARE(f.readAll(), before);
   }
 
+  void overflowIsReportedAndNeverKeptAsAResult() {
+    TFList list("FList_1");
+    App.FList[1] = &list;
+    list.show();
+    w_->FromIndex = Unit("m");
+    w_->ToIndex = Unit("cm");
+    w_->UpdateUnits(0);
+    w_->InputLine->AssignText("2");
+    w_->Recalc();
+    const int entries = w_->CbResult->count();
+    const QStringList table = list.Lines();
+    // 1e4932 m are 1e4934 cm: beyond the extended range.
+    w_->InputLine->AssignText("1e4932");
+    QTest::keyClick(w_->InputLine, Qt::Key_Return);
+    QCOMPARE(g_messages.size(), 1);
+    QCOMPARE(g_messages[0].kind, MessageKind::Error);
+    QVERIFY2(g_messages[0].text.contains("Zahlenbereich"), qPrintable(g_messages[0].text));
+    QCOMPARE(w_->CbResult->count(), entries);
+    QCOMPARE(w_->History.Items().size(), size_t(entries));
+    QCOMPARE(w_->CbResult->currentText(), QString());
+    QCOMPARE(w_->LbDiff->text(), QString());
+    QCOMPARE(list.Lines(), table);
+    // In range, but the table's second row is not: the result is kept, the table says once.
+    g_messages.clear();
+    w_->ToIndex = Unit("m");
+    w_->UpdateUnits(0);
+    QTest::keyClick(w_->InputLine, Qt::Key_Return);
+    QCOMPARE(w_->CbResult->count(), entries + 1);
+    QCOMPARE(w_->CbResult->currentText(), QString("1E+4932"));
+    QCOMPARE(g_messages.size(), 1);
+    QCOMPARE(list.Lines().size(), qsizetype(2));
+    for (const QString& line : list.Lines()) QVERIFY2(!line.contains("INF"), qPrintable(line));
+    list.hide();
+    App.FList[1] = nullptr;
+  }
+
   void f1OpensTheWindowsHelpTopic() {
     w_->show();
     QApplication::setActiveWindow(w_);
