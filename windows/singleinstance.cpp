@@ -1,7 +1,7 @@
 #include "windows/singleinstance.h"
 
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStringDecoder>
