@@ -8,9 +8,22 @@ extern const char* const CliUsage_convert =
     "                       [--tolerance X] WERT VON ZU\n"
     "  mensolde-cli convert --batch [Optionen]   < Zeilen WERT<TAB>VON<TAB>ZU\n"
     "      VON und ZU: Name einer Einheit oder #Index; Exit-Code 0 ok, 1 Aufruf,\n"
-    "      2 Wert unlesbar, 3 Einheit unbekannt oder unbrauchbar, 4 Katalog fehlt";
+    "      2 Wert unlesbar oder Ergebnis außerhalb des Zahlenbereichs, 3 Einheit unbekannt oder\n"
+    "      unbrauchbar (Faktor 0), 4 Katalog fehlt";
 
 namespace {
+
+// A unit of factor 0 converts everything into one value: unusable, not a result.
+// A result beyond the range of extended reals is no value.
+CalcResult CheckedCalculate(Real value, const TUnit& from, const TUnit& to, const TSettings& settings) {
+  for (const TUnit* unit : {&from, &to})
+    if (std::string why = UnusableUnit(*unit); !why.empty()) throw CliError{ExitBadUnit, why};
+  try {
+    return Calculate(value, from, to, settings);
+  } catch (const MensoldeError& e) {
+    throw CliError{ExitBadValue, e.what()};
+  }
+}
 
 int ConvertBatch(const TCatalogue& catalogue, const TSettings& settings) {
   int exitCode = ExitOk;
@@ -35,7 +48,7 @@ int ConvertBatch(const TCatalogue& catalogue, const TSettings& settings) {
       Real value = ReadCliValue(fields[0]);
       TUnit from = LookupCliUnit(catalogue, fields[1]);
       TUnit to = LookupCliUnit(catalogue, fields[2]);
-      result = Calculate(value, from, to, settings).ResultText;
+      result = CheckedCalculate(value, from, to, settings).ResultText;
     } catch (const CliError& e) {
       PrintCliError("Zeile " + std::to_string(lineNumber) + ": " + e.Message);
       if (exitCode == ExitOk) exitCode = e.Code;
@@ -65,6 +78,9 @@ int CliRun_convert(const CliArgs& args) {
   settings.Stellen = CliIntOption(options, "digits", settings.Stellen);
   settings.AusgabeAlsBruch = options.Flags.count("fraction") > 0;
   settings.MaximalerNenner = CliIntOption(options, "max-denominator", settings.MaximalerNenner);
+  if (settings.MaximalerNenner > NennerBounds.Max)  // each one more is tried for every value
+    throw CliError{ExitUsage, "Die Option --max-denominator erwartet höchstens " +
+                                  std::to_string(NennerBounds.Max) + "."};
   settings.Grenzwert = CliRealOption(options, "tolerance", settings.Grenzwert);
   SnapTolerance = settings.Grenzwert;
   CliReporter reporter;
@@ -80,7 +96,7 @@ int CliRun_convert(const CliArgs& args) {
   LoadCliCatalogue(catalogue, options);
   TUnit from = LookupCliUnit(catalogue, options.Positional[1]);
   TUnit to = LookupCliUnit(catalogue, options.Positional[2]);
-  CalcResult result = Calculate(value, from, to, settings);
+  CalcResult result = CheckedCalculate(value, from, to, settings);
   std::printf("%s\n", result.ResultText.c_str());
   if (result.Difference != 0) {
     ResultLabels labels = MakeResultLabels(valueText, result, settings.Stellen);

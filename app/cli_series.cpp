@@ -37,8 +37,12 @@ int CliRun_series(const CliArgs& args) {
   TUnit from = LookupCliUnit(catalogue, options.Positional[2]);
   TUnit to = LookupCliUnit(catalogue, options.Positional[3]);
 
+  if (std::string why = UnusableUnit(from); !why.empty()) throw CliError{ExitBadUnit, why};
+  if (std::string why = UnusableUnit(to); !why.empty()) throw CliError{ExitBadUnit, why};
+
   CliReporter reporter;
-  for (const std::string& line : FillSeries(kind, value, from, to, settings)) std::printf("%s\n", line.c_str());
-  // The table stops at a division by zero; that is no success.
+  // Row by row: --rows has no bound, the memory has.
+  FillSeries(kind, value, from, to, settings, [](const std::string& line) { std::printf("%s\n", line.c_str()); });
+  // The table stops at a division by zero or an overflow; that is no success.
   return reporter.HadError ? ExitBadValue : ExitOk;
 }

@@ -41,6 +41,20 @@ void BM_CalculateFractionAllDenominators(benchmark::State& state) {
 }
 BENCHMARK(BM_CalculateFractionAllDenominators);
 
+// The largest Maximaler Nenner, and a tolerance no trial meets: the whole trial runs.
+void BM_CalculateFractionUpToTheDenominatorBound(benchmark::State& state) {
+  TSettings settings;
+  settings.AusgabeAlsBruch = true;
+  settings.MaximalerNenner = NennerBounds.Max;
+  SnapTolerance = 1e-30L;
+  for (auto _ : state) {
+    CalcResult r = Calculate(3.1234567L, kMetre, kMetre, settings);
+    benchmark::DoNotOptimize(r);
+  }
+  SnapTolerance = 0;
+}
+BENCHMARK(BM_CalculateFractionUpToTheDenominatorBound)->Unit(benchmark::kMicrosecond);
+
 void BM_FillSeries1000(benchmark::State& state) {
   TSettings settings;
   settings.Zeilen = 1000;

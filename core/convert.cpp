@@ -18,6 +18,10 @@ Reporter* currentReporter = nullptr;
 // From here on every long double is a whole number, so no integer type can take it.
 constexpr Real RoundingLimit = 0x1p63L;
 
+[[noreturn]] void ThrowOverflow() {
+  throw RangeError("Überlauf: Das Ergebnis liegt außerhalb des Zahlenbereichs.");
+}
+
 std::string Trimmed(std::string text) {
   TrimZeros(text);
   return text;
@@ -38,7 +42,14 @@ Real Convert(const TUnit& from, const TUnit& to, Real x) {
     CurrentReporter().Warning("Divisor = 0");
     return 1;
   }
-  return (x * from.Factor + from.Offset - to.Offset) * (1 / to.Factor);
+  const Real y = (x * from.Factor + from.Offset - to.Offset) * (1 / to.Factor);
+  if (!std::isfinite(y)) ThrowOverflow();
+  return y;
+}
+
+std::string UnusableUnit(const TUnit& unit) {
+  if (unit.Factor != 0) return std::string();
+  return "Die Einheit „" + unit.Name + "“ ist unbrauchbar: ihr Faktor ist 0 (Divisor = 0).";
 }
 
 CalcResult Calculate(Real value, const TUnit& from, const TUnit& to, const TSettings& settings) {
@@ -47,10 +58,13 @@ CalcResult Calculate(Real value, const TUnit& from, const TUnit& to, const TSett
   Real shown = r.ExactResult;
   bool decimal = true;
 
-  if (settings.AusgabeAlsBruch && std::isfinite(shown)) {
+  // From RoundingLimit on every value is whole: rounding to subdivisions changes nothing
+  // there, and near the end of the range it would overflow.
+  if (settings.AusgabeAlsBruch && std::fabs(shown) < RoundingLimit) {
     if (to.Subdivisions > 0)  // nearbyintl in the default rounding mode: a half to the even one
       shown = std::nearbyint(r.ExactResult * to.Subdivisions) / to.Subdivisions;
-    if (std::fabs(shown) < RoundingLimit && !SnapToInteger(shown)) {
+    // With nothing able to snap, the trial of up to Maximaler Nenner denominators is skipped.
+    if (std::fabs(shown) < RoundingLimit && !SnapToInteger(shown) && SnapPossible()) {
       Real whole = std::trunc(shown);
       Real frac = shown - whole;
       Real acc = frac;
@@ -85,14 +99,13 @@ ResultLabels MakeResultLabels(const std::string& inputText, const CalcResult& re
   return labels;
 }
 
-std::vector<std::string> FillSeries(SeriesKind kind, Real value, const TUnit& from, const TUnit& to,
-                                    const TSettings& settings) {
+void FillSeries(SeriesKind kind, Real value, const TUnit& from, const TUnit& to, const TSettings& settings,
+                const std::function<void(const std::string&)>& line) {
   static constexpr const char* signs[3] = {"+", "x", ":"};
   Real stepSetting = kind == SeriesKind::Plus    ? settings.ReihenSummand
                      : kind == SeriesKind::Times ? settings.ReihenFaktor
                                                  : settings.ReihenDividend;
-  std::vector<std::string> lines;
-  lines.push_back(Trimmed(FixedText(value, settings.Stellen)) + " " + from.Name);
+  line(Trimmed(FixedText(value, settings.Stellen)) + " " + from.Name);
   for (int32_t k = 1; k <= settings.Zeilen; ++k) {
     Real step = k * stepSetting;
     Real x;
@@ -102,14 +115,27 @@ std::vector<std::string> FillSeries(SeriesKind kind, Real value, const TUnit& fr
       default:
         if (step == 0) {
           CurrentReporter().Error("Division durch Null");
-          return lines;
+          return;
         }
         x = value / step;
     }
-    Real y = Convert(from, to, x);
-    lines.push_back(signs[static_cast<int>(kind)] + Blanked(FixedText(step, settings.Stellen, 8)) +
-                    "\t => " + Blanked(FixedText(y, settings.Stellen)) + "\t" + to.Name);
+    Real y;
+    try {
+      if (!std::isfinite(step) || !std::isfinite(x)) ThrowOverflow();
+      y = Convert(from, to, x);
+    } catch (const RangeError& e) {
+      CurrentReporter().Error(e.what());
+      return;
+    }
+    line(signs[static_cast<int>(kind)] + Blanked(FixedText(step, settings.Stellen, 8)) + "\t => " +
+         Blanked(FixedText(y, settings.Stellen)) + "\t" + to.Name);
     if (k == std::numeric_limits<int32_t>::max()) break;
   }
+}
+
+std::vector<std::string> FillSeries(SeriesKind kind, Real value, const TUnit& from, const TUnit& to,
+                                    const TSettings& settings) {
+  std::vector<std::string> lines;
+  FillSeries(kind, value, from, to, settings, [&lines](const std::string& text) { lines.push_back(text); });
   return lines;
 }

@@ -275,6 +275,8 @@ bool SnapToInteger(Real& x) {
   return true;
 }
 
+bool SnapPossible() { return SnapTolerance > 0; }
+
 void SwapIntegers(int32_t& a, int32_t& b) {
   int32_t t = a;
   a = b;

@@ -46,4 +46,7 @@ Real MixedToFloat(const std::string& text);
 
 // True when x lay closer than SnapTolerance to a whole number; x is then that number.
 bool SnapToInteger(Real& x);
+// False when no value can snap (a tolerance of 0 or below, or no number): a search over
+// many candidates can stop before it starts.
+bool SnapPossible();
 void SwapIntegers(int32_t& a, int32_t& b);

@@ -22,6 +22,26 @@ namespace fs = std::filesystem;
 
 const char kHeader[] = "Windows Registry Editor Version 5.00";
 const char kKey[] = "HKEY_CURRENT_USER\\Software\\Harlund\\Mensolde";
+// A real settings file holds a few kilobytes.
+constexpr size_t kMaxFileBytes = size_t{64} << 20;
+
+// Why a file operation failed, in the user's words.
+std::string Reason(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT: return "kein Platz mehr auf dem Datenträger";
+    case EFBIG: return "die Datei wird zu groß";
+    case EACCES:
+    case EPERM: return "keine Berechtigung";
+    case EROFS: return "das Dateisystem ist schreibgeschützt";
+    case ENOENT: return "der Ordner fehlt";
+    case ENOTDIR: return "ein Teil des Pfads ist kein Ordner";
+    case EISDIR: return "dort liegt ein Ordner";
+    case ELOOP: return "zu viele Verweise";
+    case EIO: return "Ein-/Ausgabefehler";
+    default: return std::strerror(error);
+  }
+}
 
 enum class ValueKind { Dword, Binary, Text, Other, Deleted, Malformed };
 
@@ -258,7 +278,11 @@ class RegFileStore : public SettingsStore {
 
   bool Open() override {
     if (open_) return true;
-    if (path_.empty()) return false;
+    failure_.clear();
+    if (path_.empty()) {
+      failure_ = "es gibt keinen Benutzerordner (HOME)";
+      return false;
+    }
     items_.clear();
     sections_.clear();
     written_.clear();
@@ -269,13 +293,16 @@ class RegFileStore : public SettingsStore {
     return true;
   }
 
-  void Close() override {
-    if (open_ && !written_.empty()) Save();
+  bool Close() override {
+    const bool ok = !open_ || written_.empty() || Save();
     open_ = false;
     items_.clear();
     sections_.clear();
     written_.clear();
+    return ok;
   }
+
+  std::string Failure() const override { return failure_; }
 
   bool ReadDword(const std::string& name, uint32_t& value) override {
     const Value* v = Find(name);
@@ -290,13 +317,8 @@ class RegFileStore : public SettingsStore {
     return true;
   }
   bool ReadString(const std::string& name, std::string& value) override {
-    if (!open_) return false;
     const Value* v = Find(name);
-    if (!v) {
-      value.clear();
-      return true;
-    }
-    if (v->kind != ValueKind::Text) return false;
+    if (!v || v->kind != ValueKind::Text) return false;
     value = v->text;
     return true;
   }
@@ -329,21 +351,44 @@ class RegFileStore : public SettingsStore {
   };
 
   // A missing file is an empty store; a file that exists but cannot be read is not opened,
-  // so a save can never replace what could not be read.
+  // so a save can never replace what could not be read. Nor is a file larger than any
+  // settings file could be: reading it would only cost memory.
   bool ReadFile(std::string& bytes) {
     if (memory_) {
       bytes = *memory_;
       return true;
     }
     std::error_code ec;
-    if (!fs::exists(path_, ec)) return !ec;
+    if (!fs::exists(path_, ec)) {
+      if (ec) failure_ = "„" + path_ + "“ ist nicht erreichbar (" + Reason(ec.value()) + ")";
+      return !ec;
+    }
+    auto tooLarge = [this] {
+      failure_ = "„" + path_ + "“ ist mit über " + std::to_string(kMaxFileBytes >> 20) +
+                 " MB keine Einstellungsdatei und wird weder gelesen noch überschrieben";
+      return false;
+    };
+    if (const auto size = fs::file_size(path_, ec); !ec && size > kMaxFileBytes) return tooLarge();
     std::FILE* f = std::fopen(path_.c_str(), "rb");
-    if (!f) return false;
+    if (!f) {
+      failure_ = "„" + path_ + "“ ist nicht lesbar (" + Reason(errno) + ")";
+      return false;
+    }
     char buf[65536];
     size_t got;
-    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, got);
-    bool ok = !std::ferror(f);
+    bool ok = true;
+    while (ok && (got = std::fread(buf, 1, sizeof buf, f)) > 0) {
+      bytes.append(buf, got);
+      ok = bytes.size() <= kMaxFileBytes;
+    }
+    if (!ok) {
+      tooLarge();
+    } else if (std::ferror(f)) {
+      failure_ = "„" + path_ + "“ ist nicht lesbar (" + Reason(errno) + ")";
+      ok = false;
+    }
     std::fclose(f);
+    if (!ok) bytes.clear();
     return ok;
   }
 
@@ -486,37 +531,42 @@ class RegFileStore : public SettingsStore {
 
   // The whole file goes to a temporary file in the same folder, reaches the disk, and then
   // replaces the old one in one step: a crash or a full disk leaves the old file or the new.
-  void Save() {
+  bool Save() {
     if (memory_) {
       *memory_ = Render();
-      return;
+      return true;
     }
+    auto fail = [this](const std::string& reason) {
+      failure_ = "„" + path_ + "“ kann nicht geschrieben werden (" + reason + ")";
+      return false;
+    };
     std::error_code ec;
     fs::path target = path_;
     // Keep a link the user made (dotfiles); replace what it points to, even if not there yet.
     for (int hops = 0; fs::is_symlink(target, ec); ++hops) {
       fs::path link = fs::read_symlink(target, ec);
-      if (ec || hops == 40) return;
+      if (ec || hops == 40) return fail(ec ? Reason(ec.value()) : Reason(ELOOP));
       target = link.is_absolute() ? link : target.parent_path() / link;
     }
     if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
     std::string tmpl = target.string() + ".XXXXXX";
     int fd = mkstemp(tmpl.data());
-    if (fd < 0) return;
+    if (fd < 0) return fail(Reason(errno));
     fchmod(fd, S_IRUSR | S_IWUSR);
     const std::string text = Render();
-    bool ok = true;
-    for (size_t done = 0; ok && done < text.size();) {
+    int error = 0;
+    for (size_t done = 0; !error && done < text.size();) {
       ssize_t n = write(fd, text.data() + done, text.size() - done);
       if (n < 0 && errno == EINTR) continue;
-      ok = n > 0;
-      if (ok) done += static_cast<size_t>(n);
+      if (n <= 0) error = n < 0 ? errno : ENOSPC;
+      else done += static_cast<size_t>(n);
     }
-    ok = ok && fsync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
-    if (!ok || std::rename(tmpl.c_str(), target.c_str()) != 0) {
+    if (!error && fsync(fd) != 0) error = errno;
+    if (close(fd) != 0 && !error) error = errno;
+    if (!error && std::rename(tmpl.c_str(), target.c_str()) != 0) error = errno;
+    if (error) {
       unlink(tmpl.c_str());
-      return;
+      return fail(Reason(error));
     }
     // Make the rename itself durable.
     if (int dir = ::open(target.has_parent_path() ? target.parent_path().c_str() : ".", O_RDONLY | O_DIRECTORY);
@@ -524,6 +574,7 @@ class RegFileStore : public SettingsStore {
       fsync(dir);
       close(dir);
     }
+    return true;
   }
 
   std::string path_;
@@ -532,6 +583,7 @@ class RegFileStore : public SettingsStore {
   std::vector<Item> items_;
   std::vector<std::pair<size_t, bool>> sections_;  // first item of each key section; ours?
   std::vector<std::pair<std::string, Value>> written_;  // in the order of writing
+  std::string failure_;
 };
 
 }  // namespace

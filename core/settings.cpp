@@ -1,5 +1,6 @@
 #include "core/settings.h"
 
+#include <cmath>
 #include <cstring>
 
 TSettings Settings;
@@ -12,17 +13,17 @@ struct Setting {
   const char* name;
   Kind kind;
   void* (*field)(TSettings&);
+  const SettingBounds* bounds = nullptr;  // whole numbers with bounds
 };
 
 #define FIELD(member) [](TSettings& s) -> void* { return &s.member; }
 
-// The order of loading; loading stops at the first value that is missing or of another kind.
 const Setting kLoadOrder[] = {
     {"Ausgabe als Bruch", Kind::Boolean, FIELD(AusgabeAlsBruch)},
-    {"Stellen", Kind::Integer, FIELD(Stellen)},
-    {"Stellen Dreisatz", Kind::Integer, FIELD(StellenDreisatz)},
-    {"Zeilen", Kind::Integer, FIELD(Zeilen)},
-    {"Maximaler Nenner", Kind::Integer, FIELD(MaximalerNenner)},
+    {"Stellen", Kind::Integer, FIELD(Stellen), &StellenBounds},
+    {"Stellen Dreisatz", Kind::Integer, FIELD(StellenDreisatz), &StellenBounds},
+    {"Zeilen", Kind::Integer, FIELD(Zeilen), &ZeilenBounds},
+    {"Maximaler Nenner", Kind::Integer, FIELD(MaximalerNenner), &NennerBounds},
     {"Grenzwert", Kind::Real, FIELD(Grenzwert)},
     {"Von", Kind::Integer, FIELD(Von)},
     {"Zu", Kind::Integer, FIELD(Zu)},
@@ -82,7 +83,9 @@ Real RealOf(const std::vector<uint8_t>& bytes) {
   return d;
 }
 
-bool ReadSetting(SettingsStore& store, const Setting& s, TSettings& settings) {
+// False when the value is missing or unreadable; `refused` says why a readable value is no
+// setting. Either way the field keeps what it had.
+bool ReadSetting(SettingsStore& store, const Setting& s, TSettings& settings, std::string& refused) {
   void* field = s.field(settings);
   switch (s.kind) {
     case Kind::Boolean: {
@@ -94,7 +97,8 @@ bool ReadSetting(SettingsStore& store, const Setting& s, TSettings& settings) {
     case Kind::Integer: {
       uint32_t v;
       if (!store.ReadDword(s.name, v)) return false;
-      *static_cast<int32_t*>(field) = static_cast<int32_t>(v);
+      const auto value = static_cast<int32_t>(v);
+      *static_cast<int32_t*>(field) = s.bounds ? s.bounds->Clamp(value) : value;
       return true;
     }
     case Kind::Colour: {
@@ -106,11 +110,26 @@ bool ReadSetting(SettingsStore& store, const Setting& s, TSettings& settings) {
     case Kind::Real: {
       std::vector<uint8_t> bytes;
       if (!store.ReadBinary(s.name, bytes) || bytes.size() != 8) return false;
-      *static_cast<Real*>(field) = RealOf(bytes);
+      const Real value = RealOf(bytes);
+      if (!std::isfinite(value)) {
+        refused = std::string("„") + s.name + "“ ist keine Zahl und wird nicht verwendet.";
+        return false;
+      }
+      *static_cast<Real*>(field) = value;
       return true;
     }
-    case Kind::Text:
-      return store.ReadString(s.name, *static_cast<std::string*>(field));
+    case Kind::Text: {
+      std::string text;
+      if (!store.ReadString(s.name, text)) return false;
+      if (text.size() > MaxSettingText) {
+        refused = std::string("„") + s.name + "“ ist mit " + std::to_string(text.size()) +
+                  " Zeichen länger als jeder Dateiname (höchstens " + std::to_string(MaxSettingText) +
+                  ") und wird nicht verwendet.";
+        return false;
+      }
+      *static_cast<std::string*>(field) = std::move(text);
+      return true;
+    }
   }
   return false;
 }
@@ -134,25 +153,31 @@ bool WriteSetting(SettingsStore& store, const Setting& s, TSettings& settings) {
 
 }  // namespace
 
-void LoadSettings(SettingsStore& store, TSettings& settings) {
-  if (!store.Open()) return;
+std::vector<std::string> LoadSettings(SettingsStore& store, TSettings& settings) {
+  std::vector<std::string> refused;
+  if (!store.Open()) return refused;
   for (const auto& s : kLoadOrder) {
-    if (!ReadSetting(store, s, settings)) break;
+    std::string why;
+    if (!ReadSetting(store, s, settings, why)) {
+      if (!why.empty()) refused.push_back(std::move(why));
+      continue;
+    }
     if (s.kind == Kind::Real && std::strcmp(s.name, "Grenzwert") == 0) SnapTolerance = settings.Grenzwert;
   }
   store.Close();
+  return refused;
 }
 
-void SaveSettings(SettingsStore& store, const TSettings& settings) {
-  if (!store.Open()) return;
+bool SaveSettings(SettingsStore& store, const TSettings& settings) {
+  if (!store.Open()) return false;
   TSettings values = settings;  // the field table hands out mutable pointers
   for (const char* name : kSaveOrder)
     if (!WriteSetting(store, ByName(name), values)) break;
-  store.Close();
+  return store.Close();
 }
 
-void WindowPositions(SettingsStore& store, const std::vector<PositionedWindow*>& windows, int direction) {
-  if (!store.Open()) return;
+bool WindowPositions(SettingsStore& store, const std::vector<PositionedWindow*>& windows, int direction) {
+  if (!store.Open()) return false;
   for (PositionedWindow* w : windows) {
     if (!w) continue;
     const std::string name = w->WindowName();
@@ -168,5 +193,5 @@ void WindowPositions(SettingsStore& store, const std::vector<PositionedWindow*>&
       store.WriteDword(name + ".Top", static_cast<uint32_t>(w->WindowTop()));
     }
   }
-  store.Close();
+  return store.Close();
 }

@@ -49,16 +49,32 @@ struct TSettings {
 // The program-wide settings, held for the whole run.
 extern TSettings Settings;
 
+// Bounds of the whole-number settings, far beyond any real use; they keep one recalculation
+// with all three series tables quick. Below a lower bound nothing changes (no decimals, no
+// rows, no denominator), so values beyond a bound are taken as that bound.
+struct SettingBounds {
+  int32_t Min, Max;
+  int32_t Clamp(int32_t v) const { return v < Min ? Min : (v > Max ? Max : v); }
+};
+constexpr SettingBounds StellenBounds{-1, 30};       // "Stellen", "Stellen Dreisatz"
+constexpr SettingBounds ZeilenBounds{0, 1000};       // "Zeilen"
+constexpr SettingBounds NennerBounds{0, 100000};     // "Maximaler Nenner"
+// The longest text setting: the longest path a file can be opened by.
+constexpr size_t MaxSettingText = 4096;
+
 // A per-user store of named, typed values (the registry's key "Software\Harlund\Mensolde").
 class SettingsStore {
  public:
   virtual ~SettingsStore() = default;
   virtual bool Open() = 0;  // creates the store when missing; false: every read and write fails
-  virtual void Close() = 0;  // writes what changed; never leaves a half-written store
+  // Writes what changed, whole or not at all; false when it could not (the old store stays).
+  virtual bool Close() = 0;
+  // Why the last Open or Close failed: a German clause naming the store ("„…“ ist nicht
+  // lesbar (keine Berechtigung)"); empty when it did not.
+  virtual std::string Failure() const = 0;
   // Each read answers false when the value is missing or of another kind.
   virtual bool ReadDword(const std::string& name, uint32_t& value) = 0;
   virtual bool ReadBinary(const std::string& name, std::vector<uint8_t>& value) = 0;
-  // A missing text value reads as the empty text (true); false only for another kind.
   virtual bool ReadString(const std::string& name, std::string& value) = 0;
   virtual bool WriteDword(const std::string& name, uint32_t value) = 0;
   virtual bool WriteBinary(const std::string& name, const std::vector<uint8_t>& value) = 0;
@@ -74,8 +90,13 @@ std::unique_ptr<SettingsStore> MakeRegTextStore(std::string& text);
 // $XDG_CONFIG_HOME/Harlund/Mensolde.reg (default ~/.config).
 std::string DefaultStorePath();
 
-void LoadSettings(SettingsStore& store, TSettings& settings);
-void SaveSettings(SettingsStore& store, const TSettings& settings);
+// Each value on its own: one that is missing or unreadable keeps the value it had (the
+// default at start-up), whole numbers are brought into their bounds, and a real that is no
+// number or a text longer than MaxSettingText is refused. Answers one German line per
+// refused value, naming it and saying why.
+std::vector<std::string> LoadSettings(SettingsStore& store, TSettings& settings);
+// False when the store could not be written; store.Failure() says why.
+bool SaveSettings(SettingsStore& store, const TSettings& settings);
 
 // A window whose position is kept in the store under "<Name>.Left" and "<Name>.Top".
 class PositionedWindow {
@@ -89,11 +110,12 @@ class PositionedWindow {
   virtual void RepaintWindow() = 0;
 };
 
-// direction 0 loads, 1 saves; windows in creation order.
-void WindowPositions(SettingsStore& store, const std::vector<PositionedWindow*>& windows, int direction);
-inline void LoadWindowPositions(SettingsStore& store, const std::vector<PositionedWindow*>& windows) {
-  WindowPositions(store, windows, 0);
+// direction 0 loads, 1 saves; windows in creation order. False when the store could not be
+// opened or, saving, written.
+bool WindowPositions(SettingsStore& store, const std::vector<PositionedWindow*>& windows, int direction);
+inline bool LoadWindowPositions(SettingsStore& store, const std::vector<PositionedWindow*>& windows) {
+  return WindowPositions(store, windows, 0);
 }
-inline void SaveWindowPositions(SettingsStore& store, const std::vector<PositionedWindow*>& windows) {
-  WindowPositions(store, windows, 1);
+inline bool SaveWindowPositions(SettingsStore& store, const std::vector<PositionedWindow*>& windows) {
+  return WindowPositions(store, windows, 1);
 }

@@ -55,15 +55,18 @@ void SetColors(QWidget* w, const QColor& text, const QColor& back, bool fill) {
 }
 
 // The conversion's messages as the program's message boxes. Within one recalculation a
-// warning is shown once: a target unit of factor 0 would otherwise raise one box per
-// table row, a thousand with long tables.
+// message is shown once: a target unit of factor 0 would otherwise raise one box per
+// table row, a thousand with long tables, and an overflow one per table.
 class MessageBoxReporter : public Reporter {
  public:
   void Warning(const std::string& text) override {
     if (inRecalc > 0 && !shown.insert(text).second) return;
     ShowMessage(MessageKind::Warning, AppTitle, Q(text));
   }
-  void Error(const std::string& text) override { ReportError(Q(text)); }
+  void Error(const std::string& text) override {
+    if (inRecalc > 0 && !shown.insert(text).second) return;
+    ReportError(Q(text));
+  }
   int inRecalc = 0;
   std::set<std::string> shown;
 };
@@ -354,7 +357,15 @@ void TFMain::AddUnit(const TUnit& unit) {
 void TFMain::Recalc() {
   RecalcScope scope;
   const Real value = InputLine->ValueFloat();
-  Result = Calculate(value, FromUnit, ToUnit, Settings);
+  try {
+    Result = Calculate(value, FromUnit, ToUnit, Settings);
+  } catch (...) {
+    // No result for this value: nothing is shown or kept as one; the error is reported.
+    for (QLabel* label : {EdRoundFrom, LbDiff, EdRoundResult}) label->clear();
+    CbResult->setCurrentIndex(-1);
+    InputLine->selectAll();
+    throw;
+  }
   FillSeries(value);
   ShowResult();
   CbResult->setCurrentIndex(0);

@@ -11,7 +11,6 @@
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
-#include <limits>
 
 #include "components/HLEdit.h"
 #include "core/numtext.h"
@@ -85,10 +84,10 @@ QCheckBox* MakeCheck(const QString& name, const QString& text, int left, int top
   return check;
 }
 
-QSpinBox* MakeSpin(const QString& name, int left, int top, QWidget* parent) {
+QSpinBox* MakeSpin(const QString& name, const SettingBounds& bounds, int left, int top, QWidget* parent) {
   auto* spin = new QSpinBox(parent);
   spin->setObjectName(name);
-  spin->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+  spin->setRange(bounds.Min, bounds.Max);
   spin->setGeometry(left, top, 80, 21);
   return spin;
 }
@@ -128,9 +127,9 @@ void TFOptions::BuildControls() {
   Label13 = MakeClickLabel(QStringLiteral("Label13"), QStringLiteral("Darstellung  als gemischte Bruchzahl"),
                            QString(), 28, 27, page);
   MakeLabel(QStringLiteral("Komma-Stellen"), 8, 56, page);
-  SpEStellen = MakeSpin(QStringLiteral("SpEStellen"), 140, 52, page);
+  SpEStellen = MakeSpin(QStringLiteral("SpEStellen"), StellenBounds, 140, 52, page);
   MakeLabel(QStringLiteral("Maximaler Nenner"), 8, 84, page);
-  SpEMaxNenner = MakeSpin(QStringLiteral("SpEMaxNenner"), 140, 80, page);
+  SpEMaxNenner = MakeSpin(QStringLiteral("SpEMaxNenner"), NennerBounds, 140, 80, page);
   MakeLabel(QStringLiteral("Präzision"), 8, 112, page);
   EdGrenzwert = MakeTypedField(QStringLiteral("EdGrenzwert"), etFloat, QRect(140, 108, 80, 21),
                                QStringLiteral("Genauigkeit der ausgegebenen Bruchzahlen"), page);
@@ -149,14 +148,14 @@ void TFOptions::BuildControls() {
   EdDivisor = MakeTypedField(QStringLiteral("EdDivisor"), etFloat, QRect(140, 82, 80, 21),
                              QStringLiteral("Betrag, um den der Divisor ansteigt"), page);
   MakeLabel(QStringLiteral("Zeilen "), 8, 114, page);
-  SpEZeilen = MakeSpin(QStringLiteral("SpEZeilen"), 140, 110, page);
+  SpEZeilen = MakeSpin(QStringLiteral("SpEZeilen"), ZeilenBounds, 140, 110, page);
   PageControl1->addTab(page, QStringLiteral("Zusatzfenster"));
 
   // "Funktionen"
   page = new QWidget;
   MakeHeading(QStringLiteral(" Andere Fenster"), 4, page);
   MakeLabel(QStringLiteral("Dreisatz: Komma-Stellen"), 8, 30, page);
-  SpEDreiStellen = MakeSpin(QStringLiteral("SpEDreiStellen"), 170, 26, page);
+  SpEDreiStellen = MakeSpin(QStringLiteral("SpEDreiStellen"), StellenBounds, 170, 26, page);
   PageControl1->addTab(page, QStringLiteral("Funktionen"));
 
   // "Farben"

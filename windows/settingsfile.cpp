@@ -4,8 +4,10 @@
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
+#include <utility>
 
 #include "windows/appwindows.h"
+#include "windows/errorreport.h"
 #include "calculators/mens1Calc.h"
 #include "calculators/mens1drei.h"
 #include "windows/mens1about.h"
@@ -20,12 +22,28 @@ std::unique_ptr<SettingsStore> OpenProgramStore() { return MakeRegFileStore(Defa
 
 void LoadProgramSettings() {
   auto store = OpenProgramStore();
-  LoadSettings(*store, Settings);
+  const std::vector<std::string> refused = LoadSettings(*store, Settings);
   if (App.FMain) {
     App.FMain->FromIndex = Settings.Von;
     App.FMain->ToIndex = Settings.Zu;
   }
+  if (refused.empty()) return;
+  QString text = QStringLiteral("Aus „%1“ nicht übernommen:").arg(QString::fromStdString(DefaultStorePath()));
+  for (const std::string& line : refused) text += QLatin1Char('\n') + QString::fromStdString(line);
+  ShowMessage(MessageKind::Warning, QStringLiteral("Einstellungen"), text);
 }
+
+namespace {
+// The window positions are saved right after the settings, to the same file: when that
+// fails, they fail for the same reason, and the user hears of it once.
+bool g_settingsSaveFailed = false;
+
+void ReportSaveFailure(const SettingsStore& store) {
+  ReportError(QStringLiteral("Die Einstellungen wurden nicht gespeichert: %1. Die bisherige Datei bleibt, "
+                             "wie sie war; die Änderungen dieser Sitzung sind nicht gesichert.")
+                  .arg(QString::fromStdString(store.Failure())));
+}
+}  // namespace
 
 void SaveProgramSettings() {
   if (App.FMain) {
@@ -33,7 +51,8 @@ void SaveProgramSettings() {
     Settings.Zu = App.FMain->ToIndex;
   }
   auto store = OpenProgramStore();
-  SaveSettings(*store, Settings);
+  g_settingsSaveFailed = !SaveSettings(*store, Settings);
+  if (g_settingsSaveFailed) ReportSaveFailure(*store);
 }
 
 int QtPositionedWindow::WindowLeft() const { return window_->frameGeometry().left(); }
@@ -85,7 +104,8 @@ void LoadProgramWindowPositions() {
 void SaveProgramWindowPositions() {
   const auto windows = ProgramWindows();
   auto store = OpenProgramStore();
-  SaveWindowPositions(*store, Raw(windows));
+  const bool reported = std::exchange(g_settingsSaveFailed, false);
+  if (!SaveWindowPositions(*store, Raw(windows)) && !reported) ReportSaveFailure(*store);
 }
 
 QPoint PlaceOnScreens(const QRect& frame, const std::vector<QRect>& screens) {

@@ -17,9 +17,11 @@ class QWidget;
 std::unique_ptr<SettingsStore> OpenProgramStore();
 
 // LoadSettings into the program-wide Settings; hands Von and Zu to the main window's unit
-// indices when it exists. Called once, where the settings dialog is created.
+// indices when it exists. Called once, where the settings dialog is created. Values refused
+// as no real setting are named in one message.
 void LoadProgramSettings();
-// SaveSettings with Von and Zu taken from the main window's current unit indices.
+// SaveSettings with Von and Zu taken from the main window's current unit indices. A save
+// that fails is reported, once for the settings and the window positions that follow.
 void SaveProgramSettings();
 
 // A Qt window under its store name ("FMain", "FList_1", ...). Left and top are the edges of

@@ -1,20 +1,30 @@
 #include "windows/singleinstance.h"
 
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStringDecoder>
 #include <QTimer>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 const QByteArray Magic("MNS1");
 constexpr int ConnectTimeoutMs = 1000;
 constexpr int ReadTimeoutMs = 2000;
+
+// Where the local server puts a socket of this name.
+QString SocketPath(const QString& name) {
+  return name.startsWith(QLatin1Char('/')) ? name : QDir::tempPath() + QLatin1Char('/') + name;
+}
 
 // The peer must be this user: the socket's folder rights already say so, this checks it.
 bool PeerIsSameUser(QLocalSocket* socket) {
@@ -36,17 +46,38 @@ TOneInstance::TOneInstance(const QString& name, QObject* parent) : QObject(paren
 TOneInstance::~TOneInstance() = default;
 
 QString TOneInstance::DefaultName() {
-  const QString base = QStringLiteral("mensolde-") + QString::number(getuid());
-  const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-  if (!runtime.isEmpty()) {
-    const QFileInfo dir(QString::fromLocal8Bit(runtime));
-    // Only a folder of this user that nobody else may enter.
-    if (dir.isDir() && dir.ownerId() == getuid() &&
-        !(dir.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
-                               QFile::WriteOther | QFile::ExeOther)))
-      return QDir(dir.absoluteFilePath()).filePath(base + QStringLiteral(".sock"));
+  const QString folder = PrivateFolder();
+  return folder.isEmpty() ? QString()
+                          : QDir(folder).filePath(QStringLiteral("mensolde-%1.sock").arg(getuid()));
+}
+
+bool TOneInstance::IsPrivateFolder(const QString& path, bool create) {
+  if (path.isEmpty() || !path.startsWith(QLatin1Char('/'))) return false;
+  const QByteArray name = QFile::encodeName(path);
+  if (create) ::mkdir(name.constData(), 0700);  // an existing folder is judged below
+  struct stat st {};
+  // lstat: a link, even to a folder of ours, could be turned elsewhere by whoever made it.
+  return ::lstat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
+         (st.st_mode & 077) == 0;
+}
+
+QString TOneInstance::PrivateFolder() {
+  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (IsPrivateFolder(runtime, false)) return runtime;
+  // Anyone may make a folder in the temporary folder first: what another user made there is
+  // passed over for one in the user's own cache.
+  const QString uid = QString::number(getuid());
+  const QString temp = QDir::tempPath() + QStringLiteral("/mensolde-") + uid;
+  if (IsPrivateFolder(temp, true)) return temp;
+  QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+  if (!cache.startsWith(QLatin1Char('/'))) {
+    const QString home = qEnvironmentVariable("HOME");
+    if (!home.startsWith(QLatin1Char('/'))) return QString();
+    cache = home + QStringLiteral("/.cache");
   }
-  return base;
+  QDir().mkpath(cache);
+  const QString own = cache + QStringLiteral("/mensolde-") + uid;
+  return IsPrivateFolder(own, true) ? own : QString();
 }
 
 QByteArray TOneInstance::Encode(const QStringList& arguments) {
@@ -84,6 +115,7 @@ std::optional<QStringList> TOneInstance::Decode(const QByteArray& message) {
 }
 
 bool TOneInstance::Claim(const QStringList& arguments) {
+  if (name_.isEmpty()) return true;  // no private place for the socket: run unguarded
   {
     QLocalSocket socket;
     socket.connectToServer(name_);
@@ -95,15 +127,37 @@ bool TOneInstance::Claim(const QStringList& arguments) {
       return false;
     }
   }
+  // Listening with user-only access puts the new socket in place of whatever has the name,
+  // so look first. Only a socket nobody listens on is left over from a copy that crashed. A
+  // copy that is busy (stopped, or its queue full) did not answer in time either, but lives:
+  // its socket stays, and this copy runs unguarded rather than not at all.
+  struct stat st {};
+  if (::lstat(QFile::encodeName(SocketPath(name_)).constData(), &st) == 0) {
+    if (!NobodyListens(name_)) return true;
+    QLocalServer::removeServer(name_);
+  }
   server_ = new QLocalServer(this);
   server_->setSocketOptions(QLocalServer::UserAccessOption);
-  if (!server_->listen(name_)) {
-    // Nobody answered, so the socket left behind is stale (a copy that crashed).
-    QLocalServer::removeServer(name_);
-    if (!server_->listen(name_)) return true;  // run unguarded rather than not at all
-  }
+  if (!server_->listen(name_)) return true;
   connect(server_, &QLocalServer::newConnection, this, &TOneInstance::Accept);
   return true;
+}
+
+bool TOneInstance::NobodyListens(const QString& name) {
+  const QByteArray path = QFile::encodeName(SocketPath(name));
+  sockaddr_un address{};
+  if (path.size() >= static_cast<qsizetype>(sizeof address.sun_path)) return false;
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  int result;
+  do {
+    result = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  } while (result != 0 && errno == EINTR);
+  const bool refused = result != 0 && errno == ECONNREFUSED;
+  ::close(fd);
+  return refused;
 }
 
 void TOneInstance::Accept() {

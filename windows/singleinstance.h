@@ -18,8 +18,8 @@ class TOneInstance : public QObject {
   static constexpr int MaxArguments = 10;
   static constexpr int MaxArgumentLength = 300;  // characters
 
-  // name: the server name; by default per user, inside the user's runtime folder when
-  // there is a private one.
+  // name: the socket's path; by default per user, in a folder only the user can enter.
+  // An empty name guards nothing: every copy runs.
   explicit TOneInstance(const QString& name = DefaultName(), QObject* parent = nullptr);
   ~TOneInstance() override;
 
@@ -27,7 +27,15 @@ class TOneInstance : public QObject {
   // handed the arguments; this copy should end.
   bool Claim(const QStringList& arguments);
 
+  // In the private runtime folder; without one in <temp>/mensolde-<uid>, or where another
+  // user holds that name, in <cache>/mensolde-<uid>. Empty when no private folder is to be had.
   static QString DefaultName();
+  static QString PrivateFolder();
+  // A folder (no link) of this user that nobody else may enter; with `create`, a missing
+  // one is made with mode 0700 first.
+  static bool IsPrivateFolder(const QString& path, bool create);
+  // True only when connecting is refused: a socket left behind by a crashed copy.
+  static bool NobodyListens(const QString& name);
   // Wire form of the handed arguments: at most MaxArguments, each cut to MaxArgumentLength.
   static QByteArray Encode(const QStringList& arguments);
   // nullopt for anything that is not exactly a well-formed message within the limits.

@@ -2,8 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "tests/core/cli_process.h"
 
@@ -106,11 +114,94 @@ TEST_F(CliTest, ErrorsGoToStandardErrorWithTheirExitCode) {
   EXPECT_NE(r.err.find("mens1.txt"), std::string::npos) << r.err;
 }
 
-TEST_F(CliTest, DivisorZeroIsReportedAndTheResultIsOne) {
-  CliRun r = Cli({"convert", "5", "m", "Null"});
+TEST_F(CliTest, AUnitOfFactorZeroIsUnusable) {
+  // It would convert everything into 1 (or into 0): exit 3, as the usage promises.
+  for (const auto& args : {std::vector<std::string>{"convert", "5", "m", "Null"},
+                           std::vector<std::string>{"convert", "5", "Null", "m"},
+                           std::vector<std::string>{"series", "times", "5", "m", "Null"}}) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    CliRun r = Cli(args);
+    EXPECT_EQ(r.code, 3);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("„Null“"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Divisor = 0"), std::string::npos) << r.err;
+  }
+  CliRun r = Cli({"convert", "--batch"}, "5\tm\tNull\n1\tm\tcm\n");
+  EXPECT_EQ(r.code, 3);
+  EXPECT_EQ(r.out, "Die Einheit „Null“ ist unbrauchbar: ihr Faktor ist 0 (Divisor = 0).\n100\n");
+}
+
+TEST_F(CliTest, AResultBeyondTheNumberRangeIsNoResult) {
+  for (const auto& args : {std::vector<std::string>{"convert", "1e4932", "m", "cm"},
+                           std::vector<std::string>{"convert", "--fraction", "1e4932", "m", "cm"},
+                           std::vector<std::string>{"series", "times", "--step", "1e4000", "1e1000", "m", "m"}}) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    CliRun r = Cli(args);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.out.find("INF"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("NAN"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("Zahlenbereich"), std::string::npos) << r.err;
+  }
+  CliRun r = Cli({"convert", "--batch"}, "1e4932\tm\tcm\n1\tm\tcm\n");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.out, "ungültig\n100\n");
+}
+
+TEST_F(CliTest, DenominatorsAreBoundedAndNotTriedWhereNothingCanSnap) {
+  CliRun r = Cli({"convert", "--fraction", "--max-denominator", "100001", "1", "m", "Fuß"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("100000"), std::string::npos) << r.err;
+  r = Cli({"convert", "--fraction", "--tolerance", "0", "--max-denominator", "100000", "3.1234567", "m", "m"});
   EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(r.out, "1\n");
-  EXPECT_NE(r.err.find("Divisor = 0"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "3.123\n");
+}
+
+// The rows come as they are made: a table of 2^31 rows starts at once and never holds more
+// than a row. A watcher ends the run should the memory grow instead.
+TEST_F(CliTest, SeriesStreamsItsRows) {
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    dup2(pipeFds[1], 1);
+    close(pipeFds[0]);
+    if (chdir(dir_.c_str()) != 0) _exit(126);
+    execl(MENSOLDE_CLI, "mensolde-cli", "series", "plus", "--rows", "2147483647", "1", "m", "m", nullptr);
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  auto kilobytes = [pid](const char* field) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::strlen(field)));
+    return 0L;
+  };
+  constexpr long kLimitKb = 256 * 1024;
+  std::atomic<bool> done{false}, tooBig{false};
+  std::thread watcher([&] {
+    while (!done) {
+      if (kilobytes("VmRSS:") > kLimitKb) {
+        tooBig = true;
+        kill(pid, SIGKILL);
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  std::FILE* rows = fdopen(pipeFds[0], "r");
+  long count = 0;
+  char line[256];
+  while (count < 200000 && std::fgets(line, sizeof line, rows)) ++count;
+  const long peakKb = kilobytes("VmHWM:");
+  done = true;
+  watcher.join();
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  std::fclose(rows);
+  EXPECT_FALSE(tooBig);
+  EXPECT_EQ(count, 200000);
+  EXPECT_LT(peakKb, kLimitKb);
 }
 
 TEST_F(CliTest, BatchAnswersEveryLineAndGoesOnAfterABadOne) {

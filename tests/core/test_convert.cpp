@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <future>
+#include <limits>
+#include <memory>
+#include <thread>
 
 #include "core/convert.h"
 
@@ -220,4 +225,50 @@ TEST_F(ConvertTest, SeriesDivisionByZeroReportsAndKeepsTheLinesSoFar) {
   lines = FillSeries(SeriesKind::Plus, 2, kMetre, TUnit{0, 0, 0, "leer"}, s);
   EXPECT_EQ(lines[1], "+   1    \t => 1    \tleer");
   EXPECT_EQ(reporter.warnings.size(), 4u);
+}
+
+TEST_F(ConvertTest, BeyondTheRangeOfExtendedRealsIsAnErrorNotAResult) {
+  const TUnit mm{0.001L, 0, 0, "mm"};
+  EXPECT_THROW(Convert(kMetre, mm, 1e4932L), RangeError);
+  TSettings s;
+  EXPECT_THROW(Calculate(1e4932L, kMetre, mm, s), RangeError);
+  s.AusgabeAlsBruch = true;
+  EXPECT_THROW(Calculate(1e4932L, kMetre, mm, s), RangeError);
+  // In range, but not once multiplied by the subdivisions: shown as it is.
+  EXPECT_EQ(Calculate(1e4931L, kMetre, Target(12), s).ResultText, "1E+4931");
+
+  // A table ends at its first row beyond the range, with the error reported once.
+  s.Zeilen = 5;
+  std::vector<std::string> lines = FillSeries(SeriesKind::Times, 1e4932L, kMetre, kMetre, s);
+  EXPECT_EQ(lines.size(), 2u);  // 1 × 1e4932 fits, 2 × does not
+  s.ReihenSummand = 1e4932L;
+  const std::vector<std::string> plus = FillSeries(SeriesKind::Plus, 1, kMetre, kMetre, s);
+  EXPECT_EQ(plus.size(), 2u);  // the second step itself overflows
+  lines.insert(lines.end(), plus.begin(), plus.end());
+  s.ReihenDividend = 1e-4940L;  // a quotient beyond the range
+  const std::vector<std::string> divide = FillSeries(SeriesKind::Divide, 1e4000L, kMetre, kMetre, s);
+  EXPECT_EQ(divide.size(), 1u);
+  lines.insert(lines.end(), divide.begin(), divide.end());
+  for (const std::string& line : lines) {
+    EXPECT_EQ(line.find("INF"), std::string::npos) << line;
+    EXPECT_EQ(line.find("NAN"), std::string::npos) << line;
+  }
+  ASSERT_EQ(reporter.errors.size(), 3u);
+  EXPECT_NE(reporter.errors[0].find("Zahlenbereich"), std::string::npos) << reporter.errors[0];
+}
+
+TEST_F(ConvertTest, NothingCanSnapSoNoDenominatorIsTried) {
+  // Up to 2^31 denominators, none of which can snap: this ran 28 s for every result.
+  for (Real tolerance : {0.0L, -1.0L, std::nanl("")}) {
+    SnapTolerance = tolerance;
+    TSettings s;
+    s.AusgabeAlsBruch = true;
+    s.MaximalerNenner = std::numeric_limits<int32_t>::max();
+    auto done = std::make_shared<std::promise<std::string>>();
+    std::future<std::string> text = done->get_future();
+    std::thread([done, s] { done->set_value(Calculate(3.1234567L, kMetre, kMetre, s).ResultText); }).detach();
+    // A hang guard, not a measure of speed: the answer takes microseconds.
+    ASSERT_EQ(text.wait_for(std::chrono::seconds(20)), std::future_status::ready) << static_cast<double>(tolerance);
+    EXPECT_EQ(text.get(), "3.123");
+  }
 }

@@ -128,7 +128,7 @@ TEST(FuzzSettingsReader, AnyFileLoadsAndSavesSoundly) {
       SaveSettings(*store, saved);
       TSettings again;
       LoadSettings(*store, again);
-      ASSERT_EQ(again.Stellen, saved.Stellen) << testing::PrintToString(text);
+      ASSERT_EQ(again.Stellen, StellenBounds.Clamp(saved.Stellen)) << testing::PrintToString(text);
       ASSERT_EQ(again.Grenzwert, saved.Grenzwert) << testing::PrintToString(text);
       ASSERT_EQ(again.BitmapHG, saved.BitmapHG) << testing::PrintToString(text);
       ASSERT_EQ(again.Style.FillColor, saved.Style.FillColor) << testing::PrintToString(text);

@@ -21,7 +21,7 @@ const std::string kHead =
 TSettings Changed() {
   TSettings s;
   s.AusgabeAlsBruch = true;
-  s.Stellen = -2;
+  s.Stellen = -1;
   s.StellenDreisatz = 7;
   s.Zeilen = 25;
   s.MaximalerNenner = 64;
@@ -73,10 +73,10 @@ std::vector<std::string> Describe(const TSettings& s) {
           "FillColor " + std::to_string(s.Style.FillColor)};
 }
 
-// Settings 1..n from `a`, the rest from `b`.
-std::vector<std::string> FirstFrom(const TSettings& a, const TSettings& b, size_t n) {
-  auto d = Describe(b), first = Describe(a);
-  for (size_t i = 0; i < n; ++i) d[i] = first[i];
+// The settings of `a`, those of the listed indices (load order, from 0) from `b`.
+std::vector<std::string> ExceptFrom(const TSettings& a, const TSettings& b, std::vector<size_t> indices) {
+  auto d = Describe(a), other = Describe(b);
+  for (size_t i : indices) d[i] = other[i];
   return d;
 }
 
@@ -134,7 +134,7 @@ TEST_F(SettingsTest, AllTwentyEightSurviveASave) {
 
   const std::string text = Get();
   EXPECT_EQ(text.rfind(kHead, 0), 0u) << text;
-  for (const char* line : {"\"Stellen\"=dword:fffffffe\n", "\"Grenzwert\"=hex:00,00,00,00,00,00,c0,3f\n",
+  for (const char* line : {"\"Stellen\"=dword:ffffffff\n", "\"Grenzwert\"=hex:00,00,00,00,00,00,c0,3f\n",
                            "\"Zu\"=dword:7fffffff\n",
                            "\"BitmapHG\"=\"C:\\\\Bilder\\\\\\\"alt\\\" Fuß.bmp\"\n"})
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
@@ -150,7 +150,7 @@ TEST_F(SettingsTest, AllTwentyEightSurviveASave) {
   EXPECT_EQ(Describe(Load()), Describe(defaults));
 }
 
-TEST_F(SettingsTest, LoadingStopsAtTheFirstMissingOrWrongValue) {
+TEST_F(SettingsTest, OneBadOrMissingValueCostsOnlyItself) {
   const TSettings changed = Changed();
   Save(changed);
   const std::string saved = Get();
@@ -166,31 +166,83 @@ TEST_F(SettingsTest, LoadingStopsAtTheFirstMissingOrWrongValue) {
   const struct {
     const char* what;
     std::string file;
-    size_t loaded;   // settings taken from the file, in load order
+    std::vector<size_t> defaulted;  // load order, from 0
     bool snapPushed;
   } cases[] = {
-      {"no Grenzwert", without("Grenzwert"), 5, false},
-      {"Grenzwert of 10 bytes", replaced("Grenzwert", "hex:00,00,00,00,00,00,c0,3f,00,00"), 5, false},
-      {"Grenzwert as number", replaced("Grenzwert", "dword:00000001"), 5, false},
-      {"Stellen as text", replaced("Stellen", "\"3\""), 1, false},
-      {"Stellen unreadable", replaced("Stellen", "dword:xyz"), 1, false},
-      {"Stellen too long", replaced("Stellen", "dword:123456789"), 1, false},
-      {"Von missing", without("Von"), 6, true},
-      {"Zahlenfarbe cut off", saved.substr(0, saved.find("\"Zahlenfarbe\"") + 9), 18, true},
-      {"BitmapLogo as number", replaced("BitmapLogo", "dword:00000001"), 12, true},
-      {"FillColor missing", without("FillColor"), 27, true},
-      {"deleted Stellen", replaced("Stellen", "-"), 1, false},
+      {"Stellen unreadable", replaced("Stellen", "dword:0000000Z"), {1}, true},
+      {"Stellen missing", without("Stellen"), {1}, true},
+      {"Stellen as text", replaced("Stellen", "\"3\""), {1}, true},
+      {"Stellen too long", replaced("Stellen", "dword:123456789"), {1}, true},
+      {"deleted Stellen", replaced("Stellen", "-"), {1}, true},
+      {"no Grenzwert", without("Grenzwert"), {5}, false},
+      {"Grenzwert of 10 bytes", replaced("Grenzwert", "hex:00,00,00,00,00,00,c0,3f,00,00"), {5}, false},
+      {"Grenzwert not a number", replaced("Grenzwert", "hex:00,00,00,00,00,00,f8,7f"), {5}, false},
+      {"Reihen-Faktor infinite", replaced("Reihen-Faktor", "hex:00,00,00,00,00,00,f0,7f"), {9}, true},
+      {"BitmapHG missing", without("BitmapHG"), {11}, true},
+      {"BitmapLogo as number", replaced("BitmapLogo", "dword:00000001"), {12}, true},
+      {"FillColor missing", without("FillColor"), {27}, true},
+      {"cut off in Zahlenfarbe", saved.substr(0, saved.find("\"Zahlenfarbe\"") + 9),
+       {18, 19, 20, 21, 22, 23, 24, 25, 26, 27}, true},
   };
   for (const auto& c : cases) {
     Put(c.file);
     SnapTolerance = -1;
-    EXPECT_EQ(Describe(Load()), FirstFrom(changed, TSettings(), c.loaded)) << c.what;
+    const TSettings loaded = Load();
+    EXPECT_EQ(Describe(loaded), ExceptFrom(changed, TSettings(), c.defaulted)) << c.what;
     EXPECT_EQ(SnapTolerance, c.snapPushed ? 0.125L : -1) << c.what;
+  }
+  // After "&Ende" the file holds every value as it was, the bad one with its default.
+  Put(replaced("Stellen", "dword:0000000Z"));
+  Save(Load());
+  EXPECT_EQ(Get(), replaced("Stellen", "dword:00000003"));
+}
+
+TEST_F(SettingsTest, NumbersBeyondTheirBoundsAreBroughtIntoThem) {
+  Save(Changed());
+  const std::string saved = Get();
+  auto replaced = [&saved](const std::string& name, const std::string& data) {
+    size_t at = saved.find("\"" + name + "\"=");
+    return saved.substr(0, at) + "\"" + name + "\"=" + data + saved.substr(saved.find('\n', at));
+  };
+  const struct {
+    const char* name;
+    const char* data;
+    int32_t TSettings::*field;
+    int32_t expected;
+  } cases[] = {
+      {"Zeilen", "dword:7fffffff", &TSettings::Zeilen, ZeilenBounds.Max},
+      {"Zeilen", "dword:ffffffff", &TSettings::Zeilen, 0},
+      {"Maximaler Nenner", "dword:7fffffff", &TSettings::MaximalerNenner, NennerBounds.Max},
+      {"Maximaler Nenner", "dword:80000000", &TSettings::MaximalerNenner, 0},
+      {"Stellen", "dword:7fffffff", &TSettings::Stellen, StellenBounds.Max},
+      {"Stellen", "dword:fffffff0", &TSettings::Stellen, -1},
+      {"Stellen Dreisatz", "dword:00010000", &TSettings::StellenDreisatz, StellenBounds.Max},
+  };
+  for (const auto& c : cases) {
+    Put(replaced(c.name, c.data));
+    EXPECT_EQ(Load().*c.field, c.expected) << c.name << " " << c.data;
   }
 }
 
+TEST_F(SettingsTest, TextsLongerThanAnyFileNameAreRefusedAndNamed) {
+  TSettings big = Changed();
+  big.BitmapHG = std::string(1 << 20, 'x');
+  big.BitmapLogo = std::string(MaxSettingText, 'y');  // the longest that is taken
+  Save(big);
+  TSettings loaded;
+  auto store = MakeRegFileStore(path_);
+  const std::vector<std::string> refused = LoadSettings(*store, loaded);
+  EXPECT_EQ(loaded.BitmapHG, TSettings().BitmapHG);
+  EXPECT_EQ(loaded.BitmapLogo, big.BitmapLogo);
+  EXPECT_EQ(loaded.Zeilen, big.Zeilen);
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_NE(refused[0].find("„BitmapHG“"), std::string::npos) << refused[0];
+  EXPECT_NE(refused[0].find("1048576"), std::string::npos) << refused[0];
+  EXPECT_LT(refused[0].size(), 300u);  // the text itself is not quoted
+}
+
 TEST_F(SettingsTest, TextValuesKeepTheirKindRules) {
-  // A missing text reads as empty and loading goes on; an expandable text is read as written.
+  // A missing text keeps its default, as any missing value; an expandable text is read as written.
   const std::string expandable = "hex(2):25,00,54,00,45,00,4d,00,50,00,25,00,5c,00,78,00,00,00";  // %TEMP%\x
   Put(kHead +
       "\"Ausgabe als Bruch\"=dword:00000001\n\"Stellen\"=dword:00000004\n\"Stellen Dreisatz\"=dword:00000003\n"
@@ -203,10 +255,11 @@ TEST_F(SettingsTest, TextValuesKeepTheirKindRules) {
   EXPECT_EQ(s.Stellen, 4);
   EXPECT_EQ(s.Grenzwert, static_cast<Real>(0.01));
   EXPECT_EQ(SnapTolerance, static_cast<Real>(0.01));
-  EXPECT_EQ(s.BitmapHG, "");
+  EXPECT_EQ(s.BitmapHG, "mens1background.bmp");
   EXPECT_EQ(s.BitmapLogo, "%TEMP%\\x");
   EXPECT_TRUE(s.AutoSnap);
-  EXPECT_FALSE(s.CopyObj);  // missing: stop
+  Put(kHead + "\"BitmapHG\"=\"\"\n");
+  EXPECT_EQ(Load().BitmapHG, "");  // stored empty: empty
 }
 
 TEST_F(SettingsTest, DamagedFilesMeanDefaults) {
@@ -289,13 +342,32 @@ TEST_F(SettingsTest, AFailedSaveLeavesTheOldFile) {
   rlimit tight = saved;
   tight.rlim_cur = 2048;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
-  Save(longer);
+  auto store = MakeRegFileStore(path_);
+  const bool written = SaveSettings(*store, longer);
   setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, old);
+  // Said, naming the file and why; the old file as it was.
+  EXPECT_FALSE(written);
+  EXPECT_NE(store->Failure().find("„" + path_ + "“"), std::string::npos) << store->Failure();
+  EXPECT_NE(store->Failure().find("zu groß"), std::string::npos) << store->Failure();
   EXPECT_EQ(Get(), before);
   EXPECT_EQ(FilesInFolder(), 1u);  // no temporary file left behind
-  Save(longer);
+  EXPECT_TRUE(SaveSettings(*store, longer));
+  EXPECT_EQ(store->Failure(), "");
   EXPECT_EQ(Load().BitmapHG, longer.BitmapHG);
+}
+
+TEST_F(SettingsTest, AFileNoSettingsFileCouldBeIsNeitherReadNorReplaced) {
+  Put("");
+  fs::resize_file(path_, (size_t{64} << 20) + 1);  // sparse: costs no disk
+  TSettings s;
+  s.Zeilen = 99;
+  auto store = MakeRegFileStore(path_);
+  LoadSettings(*store, s);
+  EXPECT_EQ(s.Zeilen, 99);
+  EXPECT_FALSE(SaveSettings(*store, Changed()));
+  EXPECT_NE(store->Failure().find("64 MB"), std::string::npos) << store->Failure();
+  EXPECT_EQ(fs::file_size(path_), (size_t{64} << 20) + 1);
 }
 
 TEST_F(SettingsTest, SavingFollowsALinkAndCreatesFolders) {
@@ -357,6 +429,8 @@ TEST_F(SettingsTest, StoreIsClosedOutsideOpenAndClose) {
   EXPECT_TRUE(store->ReadDword("Stellen", v));
   EXPECT_EQ(v, 4u);
   EXPECT_FALSE(store->ReadString("Stellen", text));  // another kind
+  EXPECT_FALSE(store->ReadString("Neu", text));  // missing
+  EXPECT_TRUE(store->WriteString("Neu", ""));
   EXPECT_TRUE(store->ReadString("Neu", text));
   EXPECT_EQ(text, "");
   store->Close();

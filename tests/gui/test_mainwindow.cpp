@@ -1,6 +1,8 @@
 // The converter window: layout, key preview, handlers, units, settings and the start-up.
 #include <QAction>
+#include <csignal>
 #include <functional>
+#include <sys/resource.h>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
@@ -503,6 +505,69 @@ class TestMainWindow : public QObject {
     QVERIFY(text.contains(QString("\"Von\"=dword:%1").arg(Unit("Elle"), 8, 16, QChar('0'))));
     QVERIFY(text.contains("\"FMain.Left\"=dword:0000007b"));
     QVERIFY(text.contains("\"FMain.Top\"=dword:0000002d"));
+  }
+
+  void aFailedSaveIsToldOnceAndTheOldFileStays() {
+    w_->Ende2->trigger();  // a first, whole file
+    QFile f(StorePath());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    QVERIFY(g_messages.isEmpty());
+    // A disk that takes no more than half of it.
+    Settings.BitmapHG = std::string(3000, 'x');
+    auto old = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit tight = saved;
+    tight.rlim_cur = before.size() / 2;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &tight), 0);
+    QSignalSpy quit(w_, &TFMain::QuitRequested);
+    w_->Ende2->trigger();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, old);
+    QCOMPARE(quit.count(), 1);
+    QCOMPARE(g_messages.size(), 1);  // settings and window positions fail alike: one message
+    QCOMPARE(g_messages[0].kind, MessageKind::Error);
+    QVERIFY2(g_messages[0].text.contains(StorePath()), qPrintable(g_messages[0].text));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
+  }
+
+  void overflowIsReportedAndNeverKeptAsAResult() {
+    TFList list("FList_1");
+    App.FList[1] = &list;
+    list.show();
+    w_->FromIndex = Unit("m");
+    w_->ToIndex = Unit("cm");
+    w_->UpdateUnits(0);
+    w_->InputLine->AssignText("2");
+    w_->Recalc();
+    const int entries = w_->CbResult->count();
+    const QStringList table = list.Lines();
+    // 1e4932 m are 1e4934 cm: beyond the extended range.
+    w_->InputLine->AssignText("1e4932");
+    QTest::keyClick(w_->InputLine, Qt::Key_Return);
+    QCOMPARE(g_messages.size(), 1);
+    QCOMPARE(g_messages[0].kind, MessageKind::Error);
+    QVERIFY2(g_messages[0].text.contains("Zahlenbereich"), qPrintable(g_messages[0].text));
+    QCOMPARE(w_->CbResult->count(), entries);
+    QCOMPARE(w_->History.Items().size(), size_t(entries));
+    QCOMPARE(w_->CbResult->currentText(), QString());
+    QCOMPARE(w_->LbDiff->text(), QString());
+    QCOMPARE(list.Lines(), table);
+    // In range, but the table's second row is not: the result is kept, the table says once.
+    g_messages.clear();
+    w_->ToIndex = Unit("m");
+    w_->UpdateUnits(0);
+    QTest::keyClick(w_->InputLine, Qt::Key_Return);
+    QCOMPARE(w_->CbResult->count(), entries + 1);
+    QCOMPARE(w_->CbResult->currentText(), QString("1E+4932"));
+    QCOMPARE(g_messages.size(), 1);
+    QCOMPARE(list.Lines().size(), qsizetype(2));
+    for (const QString& line : list.Lines()) QVERIFY2(!line.contains("INF"), qPrintable(line));
+    list.hide();
+    App.FList[1] = nullptr;
   }
 
   void f1OpensTheWindowsHelpTopic() {

@@ -131,6 +131,23 @@ class TestOptions : public QObject {
     App = AppWindows{};
   }
 
+  void pictureNameLongerThanAnyFileIsRefusedAndNamed() {
+    TSettings stored;
+    stored.BitmapHG = std::string(1 << 20, 'x');
+    stored.Zeilen = 25;
+    {
+      auto store = MakeRegFileStore(DefaultStorePath());
+      SaveSettings(*store, stored);
+    }
+    TFOptions options;
+    // One short message that names the value, and the start goes on without it.
+    QCOMPARE(g_errors.size(), 1);
+    QVERIFY2(g_errors[0].contains("BitmapHG") && g_errors[0].size() < 500, qPrintable(g_errors[0].left(500)));
+    QCOMPARE(Settings.BitmapHG, TSettings().BitmapHG);
+    QCOMPARE(Settings.Zeilen, 25);
+    QCOMPARE(options.Background().toImage().pixelColor(1, 1), QColor(10, 20, 30));
+  }
+
   void unreadableBackgroundIsReportedOnce() {
     Settings.BitmapHG = "fehlt.bmp";
     {
@@ -285,6 +302,35 @@ class TestOptions : public QObject {
     App = AppWindows{};
   }
 
+  // Rows, denominators and decimals beyond any real use would make each recalculation
+  // crawl (2^31 rows, 2^31 denominators): the spin edits stop at their bounds.
+  void spinEditsStopAtTheirBounds() {
+    TFOptions options;
+    options.show();
+    const struct {
+      QSpinBox* spin;
+      int page;
+      const int32_t& setting;
+      SettingBounds bounds;
+    } table[] = {
+        {options.SpEStellen, 0, Settings.Stellen, StellenBounds},
+        {options.SpEMaxNenner, 0, Settings.MaximalerNenner, NennerBounds},
+        {options.SpEZeilen, 1, Settings.Zeilen, ZeilenBounds},
+        {options.SpEDreiStellen, 2, Settings.StellenDreisatz, StellenBounds},
+    };
+    for (const auto& row : table) {
+      options.show();
+      options.PageControl1->setCurrentIndex(row.page);
+      TypeSpin(row.spin, "2147483647");
+      QTest::keyClick(row.spin, Qt::Key_Return);
+      QVERIFY2(row.setting <= row.bounds.Max, qPrintable(row.spin->objectName()));
+      options.show();
+      TypeSpin(row.spin, "-2147483647");
+      QTest::keyClick(row.spin, Qt::Key_Return);
+      QVERIFY2(row.setting >= row.bounds.Min, qPrintable(row.spin->objectName()));
+    }
+  }
+
   // Every control typed or clicked, confirmed with Enter, then saved and loaded again.
   void roundTripThroughTheStore() {
     TFOptions options;
@@ -294,7 +340,7 @@ class TestOptions : public QObject {
     options.PageControl1->setCurrentIndex(0);
     QTest::mouseClick(options.ChOutputBruch, Qt::LeftButton);
     TypeSpin(options.SpEStellen, "-1");
-    TypeSpin(options.SpEMaxNenner, "2000000000");
+    TypeSpin(options.SpEMaxNenner, "64");
     Type(options.EdGrenzwert, "0,05");
     options.PageControl1->setCurrentIndex(1);
     Type(options.EdSummand, "2.5");
@@ -326,7 +372,7 @@ class TestOptions : public QObject {
     const TSettings& s = Settings;
     QVERIFY(s.AusgabeAlsBruch);
     QCOMPARE(s.Stellen, -1);
-    QCOMPARE(s.MaximalerNenner, 2000000000);
+    QCOMPARE(s.MaximalerNenner, 64);
     QCOMPARE(s.Grenzwert, 0.05L);
     QCOMPARE(SnapTolerance, 0.05L);
     QCOMPARE(s.ReihenSummand, 2.5L);

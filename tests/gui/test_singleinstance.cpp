@@ -8,10 +8,12 @@
 #include <QTest>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <vector>
 
 #include "windows/singleinstance.h"
 
@@ -21,6 +23,17 @@ class TestSingleInstance : public QObject {
   QTemporaryDir dir_;
   int counter_ = 0;
   QString NewName() { return dir_.filePath(QString("guard%1.sock").arg(++counter_)); }
+
+  // A socket of our own bound at `name`, as another copy of the program leaves it; -1 on failure.
+  static int BindRaw(const QString& name, sockaddr_un& addr) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    addr = sockaddr_un{};
+    addr.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(name);
+    std::memcpy(addr.sun_path, path.constData(), path.size());
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return -1;
+    return fd;
+  }
 
   static void SendRaw(const QString& name, const QByteArray& bytes) {
     QLocalSocket socket;
@@ -105,13 +118,9 @@ class TestSingleInstance : public QObject {
   void staleSocketDoesNotBlockTheNextStart() {
     // What a crashed copy leaves: a socket file nobody listens on.
     const QString name = NewName();
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr;
+    const int fd = BindRaw(name, addr);
     QVERIFY(fd >= 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    const QByteArray path = QFile::encodeName(name);
-    std::memcpy(addr.sun_path, path.constData(), path.size());
-    QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
     ::close(fd);
     QVERIFY(QFile::exists(name));
 
@@ -129,13 +138,79 @@ class TestSingleInstance : public QObject {
     QVERIFY(!(p & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup)));
   }
 
-  void defaultNameIsPerUserInsideAPrivateRuntimeFolder() {
+  void busyCopyKeepsItsSocket() {
+    // A copy that is stopped or swamped: it listens, but its queue is full, so the next
+    // start times out. Its socket must stay, or it could never be reached again.
+    const QString name = NewName();
+    const QByteArray path = QFile::encodeName(name);
+    sockaddr_un addr;
+    const int server = BindRaw(name, addr);
+    QVERIFY(server >= 0);
+    QCOMPARE(::listen(server, 0), 0);
+    std::vector<int> pending;
+    for (int i = 0; i < 100; ++i) {
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+      pending.push_back(fd);
+      if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) break;  // queue full
+    }
+    struct stat before {};
+    QCOMPARE(::stat(path.constData(), &before), 0);
+
+    TOneInstance next(name);
+    QVERIFY(next.Claim({}));  // runs, unguarded
+    struct stat after {};
+    QCOMPARE(::stat(path.constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);  // the busy copy's socket, not a new one
+    QVERIFY(!TOneInstance::NobodyListens(name));
+    for (int fd : pending) ::close(fd);
+    ::close(server);
+    QVERIFY(TOneInstance::NobodyListens(name));  // now it is left over
+  }
+
+  void defaultNameLivesInAFolderOnlyTheUserCanEnter() {
+    const QString uid = QString::number(getuid());
+    const QString sock = QStringLiteral("mensolde-%1.sock").arg(uid);
+    QTemporaryDir temp, cache;
+    qputenv("TMPDIR", temp.path().toUtf8());
+    qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
+    auto isPrivate = [](const QString& folder) {
+      struct stat st {};
+      return ::lstat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+             st.st_uid == getuid() && (st.st_mode & 0777) == 0700;
+    };
+
+    // A private runtime folder holds it.
     qputenv("XDG_RUNTIME_DIR", dir_.path().toUtf8());
-    QCOMPARE(TOneInstance::DefaultName(), dir_.filePath(QString("mensolde-%1.sock").arg(getuid())));
+    QCOMPARE(TOneInstance::DefaultName(), dir_.filePath(sock));
+    // One open to others does not; nor does none: a folder of our own in the temporary folder.
     QTemporaryDir open;
     QFile::setPermissions(open.path(), QFile::permissions(open.path()) | QFile::ReadOther | QFile::ExeOther);
     qputenv("XDG_RUNTIME_DIR", open.path().toUtf8());
-    QCOMPARE(TOneInstance::DefaultName(), QString("mensolde-%1").arg(getuid()));
+    const QString inTemp = temp.filePath("mensolde-" + uid);
+    QCOMPARE(TOneInstance::DefaultName(), inTemp + "/" + sock);
+    QVERIFY(isPrivate(inTemp));
+    qunsetenv("XDG_RUNTIME_DIR");
+    QCOMPARE(TOneInstance::DefaultName(), inTemp + "/" + sock);
+
+    // Someone else got that name first (here: a link, a folder open to all, another owner):
+    // the user's cache folder takes over.
+    const QString inCache = cache.filePath("mensolde-" + uid);
+    QVERIFY(QDir(inTemp).removeRecursively());
+    QVERIFY(QFile::link(cache.path(), inTemp));
+    QCOMPARE(TOneInstance::DefaultName(), inCache + "/" + sock);
+    QVERIFY(isPrivate(inCache));
+    QVERIFY(QFile::remove(inTemp));
+    QVERIFY(QDir().mkdir(inTemp));
+    QVERIFY(::chmod(QFile::encodeName(inTemp).constData(), 0777) == 0);
+    QCOMPARE(TOneInstance::DefaultName(), inCache + "/" + sock);
+    if (getuid() == 0) {  // only the superuser can hand a folder to another user
+      QVERIFY(::chmod(QFile::encodeName(inTemp).constData(), 0700) == 0);
+      QVERIFY(::chown(QFile::encodeName(inTemp).constData(), 65534, 65534) == 0);
+      QCOMPARE(TOneInstance::DefaultName(), inCache + "/" + sock);
+    }
+    qunsetenv("TMPDIR");
+    qunsetenv("XDG_CACHE_HOME");
+    qputenv("XDG_RUNTIME_DIR", dir_.path().toUtf8());
   }
 };
 
