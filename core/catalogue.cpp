@@ -317,11 +317,12 @@ void AppendUnitLine(const TUnit& unit, const std::string& fileName) {
     throw MensoldeError("Die Datei " + Quoted(fileName) + " kann nicht zum Schreiben geöffnet werden.");
   // The code page of an old catalogue cannot hold every character; "?" in the name would be
   // a silent change of what the user typed.
-  if (file.Encoding() == TextEncoding::Windows1252 && Utf8FromWindows1252(Windows1252FromUtf8(unit.Name)) != unit.Name)
+  if (file.Encoding() == TextEncoding::Windows1252 &&
+      Utf8FromWindows1252(Windows1252FromUtf8(unit.Name)) != unit.Name)
     throw MensoldeError("Der Name " + Quoted(unit.Name) +
                         " enthält Zeichen, die die Katalogdatei (Windows-1252) nicht aufnehmen kann.");
-  if (!file.WriteLine(unit.Name + "\t" + CatalogueNumberText(unit.Factor) + "\t" + CatalogueNumberText(unit.Offset)) ||
-      !file.Close())
+  const std::string line = unit.Name + "\t" + CatalogueNumberText(unit.Factor) + "\t" + CatalogueNumberText(unit.Offset);
+  if (!file.WriteLine(line) || !file.Close())
     throw MensoldeError("Die Einheit " + Quoted(unit.Name) + " konnte nicht in die Datei " + Quoted(fileName) +
                         " geschrieben werden (ist der Datenträger voll?); die Datei ist unverändert.");
 }

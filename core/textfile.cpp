@@ -314,7 +314,8 @@ bool TextFileReader::ReadLine(std::string& line) {
   if (end == std::string::npos) end = text_.size();
   line.assign(text_, next_, end - next_);
   // Files edited on Linux end their lines with LF, old Macintosh ones with CR.
-  next_ = end == text_.size() ? end : end + (text_[end] == '\r' && end + 1 < text_.size() && text_[end + 1] == '\n' ? 2 : 1);
+  const bool crlf = end + 1 < text_.size() && text_[end] == '\r' && text_[end + 1] == '\n';
+  next_ = end == text_.size() ? end : end + (crlf ? 2 : 1);
   return true;
 }
 

@@ -95,7 +95,8 @@ std::vector<std::string> LoadReportLines(const TLoadReport& report) {
   const auto count = [](int n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
   };
-  if (report.Skipped > 0) lines.push_back(count(report.Skipped, "Figur", "Figuren") + " mit zu wenigen Punkten ausgelassen.");
+  if (report.Skipped > 0)
+    lines.push_back(count(report.Skipped, "Figur", "Figuren") + " mit zu wenigen Punkten ausgelassen.");
   if (report.BrokenCompounds > 0)
     lines.push_back(count(report.BrokenCompounds, "Verbundfigur", "Verbundfiguren") +
                     " mit beschädigtem Element samt allen Elementen ausgelassen.");

@@ -15,7 +15,8 @@
 
 namespace {
 
-const char* const kTypes[] = {"TLine", "TReck", "TSquare", "TCircle", "TArc", "TRatio", "TInterCol", "TCompound", "TReady"};
+const char* const kTypes[] = {"TLine",  "TReck",     "TSquare",   "TCircle", "TArc",
+                              "TRatio", "TInterCol", "TCompound", "TReady"};
 const char* const kNumbers[] = {"0", "10", "-7", "35.5", "2147483647", "-2147483648", "2147483600.5", "1E20",
                                 "1e300", "-1e301", "1e4000", "1e-4000", "nan", "x", "", "99999999999"};
 
@@ -32,7 +33,8 @@ std::string RandomSection(std::mt19937_64& rng) {
   for (int i = 0; i < points; ++i)
     for (const char* axis : {"X", "Y"}) {
       const bool wild = rng() % 6 == 0;
-      s += axis + std::to_string(i) + "=" + (wild ? std::string(pick(kNumbers)) : std::to_string(rng() % 2000)) + "\r\n";
+      const std::string value = wild ? std::string(pick(kNumbers)) : std::to_string(rng() % 2000);
+      s += axis + std::to_string(i) + "=" + value + "\r\n";
     }
   return s;
 }
