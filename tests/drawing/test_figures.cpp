@@ -601,7 +601,9 @@ TEST_F(Figures, FarOffTheScreenBoxesLabelsAndMarksStayInRange) {
         EXPECT_LT(c.Points[0].x, c.Points[1].x);
         EXPECT_LT(c.Points[0].y, c.Points[1].y);
       }
-      if (c.Op == TCanvasOp::Text && f->ClassName() == "TReck") EXPECT_GT(c.Points[0].x, 0) << c.Text;
+      if (c.Op == TCanvasOp::Text && f->ClassName() == "TReck") {
+        EXPECT_GT(c.Points[0].x, 0) << c.Text;
+      }
     }
   }
 }

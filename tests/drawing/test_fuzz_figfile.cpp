@@ -86,9 +86,11 @@ TEST(FuzzFigFile, RandomFilesLoadDrawSaveAndLoadAgain) {
       list.ResetList();
       canvas.Clear();
       list.Draw();
-      for (const TCanvasCall& c : canvas.Calls)
-        if (c.Op == TCanvasOp::Ellipse || c.Op == TCanvasOp::Arc || c.Op == TCanvasOp::Rectangle)
+      for (const TCanvasCall& c : canvas.Calls) {
+        if (c.Op == TCanvasOp::Ellipse || c.Op == TCanvasOp::Arc || c.Op == TCanvasOp::Rectangle) {
           ASSERT_TRUE(c.Points[0].x <= c.Points[1].x && c.Points[0].y <= c.Points[1].y) << text;
+        }
+      }
       TextWriter out;
       for (int i = 0; i < list.Count(); ++i) list.ObjNr(i)->SaveToFile(out);
       TObjList again;
