@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -80,6 +81,7 @@ void BM_CatalogueMemory(benchmark::State& state) {
   const std::string path = GeneratedFile(static_cast<int>(state.range(0)));
   const double fileBytes = static_cast<double>(fs::file_size(path));
   for (auto _ : state) {
+    malloc_trim(0);  // what earlier benchmarks freed would otherwise be taken again unseen
     const long before = StatusKb("VmRSS:");
     std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
     TCatalogue catalogue;
