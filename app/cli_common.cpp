@@ -98,8 +98,10 @@ void LoadCliCatalogue(TCatalogue& catalogue, const CliOptions& options) {
   std::string path = it != options.Values.end() ? it->second : std::string("./") + CatalogueFileName;
   try {
     LoadCatalogue(catalogue, path);
-  } catch (const MensoldeError&) {
-    throw CliError{ExitBadCatalogue, "Datei nicht gefunden! Die Katalogdatei „" + path +
+  } catch (const MensoldeError& e) {
+    // A refused file names itself and its reason; a missing one is named here.
+    if (e.what() != std::string(CatalogueMissingText)) throw CliError{ExitBadCatalogue, e.what()};
+    throw CliError{ExitBadCatalogue, std::string(CatalogueMissingText) + " Die Katalogdatei „" + path +
                                          "“ fehlt oder ist nicht lesbar."};
   }
 }

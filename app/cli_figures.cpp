@@ -46,12 +46,12 @@ int CliRun_figures(const CliArgs& args) {
   MeasureGlobalsGuard globals(nullptr, factor);
 
   TObjList list;
-  int skipped = 0;
-  const TLoadResult loaded = LoadFigures(options.Positional[0], list, &skipped);
+  TLoadReport report;
+  const TLoadResult loaded = LoadFigures(options.Positional[0], list, report);
   if (loaded == TLoadResult::CannotOpen) throw CliError{ExitCannotOpen, FigFileCannotOpen};
-  if (skipped > 0)
-    PrintCliError(std::to_string(skipped) + (skipped == 1 ? " Figur" : " Figuren") +
-                  " mit zu wenigen Punkten ausgelassen.");
+  if (loaded == TLoadResult::NotFigures)
+    throw CliError{ExitCannotOpen, "„" + options.Positional[0] + "“: " + FigFileNotFigures};
+  for (const std::string& line : LoadReportLines(report)) PrintCliError(line);
   list.ResetList();  // as the overlay's redraw: every figure ready, its text built
   for (int32_t i = 0; i < list.Count(); ++i) {
     if (i > 0) std::fputs("\n", stdout);

@@ -1,6 +1,9 @@
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -63,5 +66,32 @@ void BM_LookupUnitByIndex(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LookupUnitByIndex);
+
+// Kilobytes of a line "Name:   1234 kB" of /proc/self/status; 0 when there is none.
+long StatusKb(const char* name) {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(name, 0) == 0) return std::atol(line.c_str() + std::strlen(name));
+  return 0;
+}
+
+// Memory of loading a catalogue, in bytes per byte of the file: the peak while it is read
+// and what the loaded catalogue keeps.
+void BM_CatalogueMemory(benchmark::State& state) {
+  const std::string path = GeneratedFile(static_cast<int>(state.range(0)));
+  const double fileBytes = static_cast<double>(fs::file_size(path));
+  for (auto _ : state) {
+    malloc_trim(0);  // what earlier benchmarks freed would otherwise be taken again unseen
+    const long before = StatusKb("VmRSS:");
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+    TCatalogue catalogue;
+    LoadCatalogue(catalogue, path);
+    state.counters["peak_per_byte"] = (StatusKb("VmHWM:") - before) * 1024.0 / fileBytes;
+    state.counters["kept_per_byte"] = (StatusKb("VmRSS:") - before) * 1024.0 / fileBytes;
+    benchmark::DoNotOptimize(catalogue.Count());
+  }
+  state.counters["file_MB"] = fileBytes / (1 << 20);
+}
+BENCHMARK(BM_CatalogueMemory)->Arg(100000)->Arg(300000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,22 +1,26 @@
 #include "core/catalogue.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <new>
+#include <stdexcept>
 
 #include "core/textfile.h"
 
 namespace {
 
-std::string Quoted(const std::string& text) { return "„" + text + "“"; }
+// A name or field of the file in a message, cut short as the number text cuts its quotes.
+std::string Quoted(std::string_view text) { return "„" + ShortenedText(std::string(text)) + "“"; }
 
 // Fields 1 to 4 of a tab-separated line; later fields are ignored.
-void SplitUnitFields(const std::string& line, std::string (&fields)[4]) {
+void SplitUnitFields(const std::string& line, std::string_view (&fields)[4]) {
   size_t start = 0;
   for (int i = 0; i < 4; ++i) {
     if (start > line.size()) break;
     size_t tab = line.find('\t', start);
     if (tab == std::string::npos) tab = line.size();
-    fields[i].assign(line, start, tab - start);
+    fields[i] = std::string_view(line).substr(start, tab - start);
     start = tab + 1;
   }
 }
@@ -33,67 +37,91 @@ int CategoryPicture(const std::string& line) {
 
 }  // namespace
 
+CatalogueEntry TCatalogue::EntryList::at(size_t index) const {
+  if (index >= size()) throw std::out_of_range("catalogue entry");
+  return (*this)[index];
+}
+
+CatalogueEntry TCatalogue::Entry(int index) const {
+  const Node& n = nodes_.at(static_cast<size_t>(index));
+  return CatalogueEntry{n.Level, std::string(EntryText(index)), n.Picture, n.SelectedPicture,
+                        n.Parent, n.FirstChild, n.NextSibling};
+}
+
+std::string_view TCatalogue::EntryText(int index) const {
+  const Node& n = nodes_.at(static_cast<size_t>(index));
+  return std::string_view(texts_).substr(n.TextStart, n.TextLength);
+}
+
 int TCatalogue::Depth(int index) const {
   int depth = 0;
-  for (int p = entries_.at(index).Parent; p >= 0; p = entries_[p].Parent) ++depth;
+  for (int p = nodes_.at(static_cast<size_t>(index)).Parent; p >= 0; p = nodes_[p].Parent) ++depth;
   return depth;
 }
 
 void TCatalogue::Clear() {
-  entries_.clear();
+  nodes_.clear();
+  texts_.clear();
   lastTop_ = currentCat_ = lastUnit_ = -1;
 }
 
-void TCatalogue::Append(CatalogueEntry entry, int parent, int& previousSibling) {
-  int index = Count();
-  entry.Parent = parent;
+void TCatalogue::Reserve(size_t textBytes, size_t entries) {
+  texts_.reserve(textBytes);
+  nodes_.reserve(entries);
+}
+
+void TCatalogue::Append(Node node, std::string_view text, int parent, int& previousSibling) {
+  const int index = Count();
+  node.Parent = parent;
+  node.TextStart = static_cast<uint32_t>(texts_.size());  // the file size is bounded far below 4 GB
+  node.TextLength = static_cast<uint32_t>(text.size());
+  texts_.append(text);
   if (previousSibling >= 0)
-    entries_[previousSibling].NextSibling = index;
+    nodes_[previousSibling].NextSibling = index;
   else if (parent >= 0)
-    entries_[parent].FirstChild = index;
-  entries_.push_back(std::move(entry));
+    nodes_[parent].FirstChild = index;
+  nodes_.push_back(node);
   previousSibling = index;
 }
 
 void TCatalogue::AddCategoryLine(const std::string& line) {
-  CatalogueEntry entry;
-  entry.Level = 0;
+  Node node;
+  node.Level = 0;
   size_t open = line.find('[');
   if (open == std::string::npos) open = 0; else ++open;
   // The closing bracket that belongs to the name is the first one after the opening one.
   size_t close = line.find(']', open);
-  entry.Text = line.substr(open, close == std::string::npos ? std::string::npos : close - open);
-  entry.Picture = entry.SelectedPicture = CategoryPicture(line);
-  Append(std::move(entry), -1, lastTop_);
+  const std::string_view name =
+      std::string_view(line).substr(open, close == std::string::npos ? std::string::npos : close - open);
+  node.Picture = node.SelectedPicture = static_cast<int8_t>(CategoryPicture(line));
+  Append(node, name, -1, lastTop_);
   currentCat_ = lastTop_;
   lastUnit_ = -1;
 }
 
 void TCatalogue::AddUnitLine(const std::string& line) {
-  std::string fields[4];
+  std::string_view fields[4];
   SplitUnitFields(line, fields);
-  CatalogueEntry unit;
+  Node unit;
   unit.Level = 1;
-  unit.Text = fields[0];
   unit.Picture = fields[1] == "1" ? PictureBaseUnit : PictureUnit;
   unit.SelectedPicture = PictureUnitSelected;
   int unitIndex;
   if (currentCat_ >= 0) {
-    Append(std::move(unit), currentCat_, lastUnit_);
+    Append(unit, fields[0], currentCat_, lastUnit_);
     unitIndex = lastUnit_;
   } else {
-    Append(std::move(unit), -1, lastTop_);
+    Append(unit, fields[0], -1, lastTop_);
     unitIndex = lastTop_;
   }
-  static constexpr int valuePictures[3] = {PictureFactor, PictureOffset, PictureSubdivisions};
+  static constexpr int8_t valuePictures[3] = {PictureFactor, PictureOffset, PictureSubdivisions};
   int previousValue = -1;
   for (int i = 1; i < 4; ++i) {
     if (fields[i].empty()) continue;
-    CatalogueEntry value;
+    Node value;
     value.Level = 2;
-    value.Text = std::move(fields[i]);
     value.Picture = value.SelectedPicture = valuePictures[i - 1];
-    Append(std::move(value), unitIndex, previousValue);
+    Append(value, fields[i], unitIndex, previousValue);
   }
 }
 
@@ -107,16 +135,16 @@ void TCatalogue::AddLine(const std::string& line) {
 
 int TCatalogue::ResolveUnitIndex(int index) const {
   if (index < 0 || index >= Count()) {
-    if (entries_.empty())
+    if (nodes_.empty())
       throw RangeError("Der Katalogindex " + std::to_string(index) +
                        " liegt außerhalb des Katalogs: der Katalog ist leer.");
     throw RangeError("Der Katalogindex " + std::to_string(index) +
                      " liegt außerhalb des Katalogs (0 bis " + std::to_string(Count() - 1) + ").");
   }
-  const CatalogueEntry& entry = entries_[index];
+  const Node& entry = nodes_[index];
   if (entry.Level == 0) {
     if (entry.FirstChild < 0)
-      throw RangeError("Die Kategorie " + Quoted(entry.Text) + " (Katalogindex " +
+      throw RangeError("Die Kategorie " + Quoted(EntryText(index)) + " (Katalogindex " +
                        std::to_string(index) + ") enthält keine Einheit.");
     return entry.FirstChild;
   }
@@ -127,43 +155,43 @@ int TCatalogue::ResolveUnitIndex(int index) const {
 void TCatalogue::FillUnit(TUnit& unit, int entryIndex) const {
   if (entryIndex < 0 || entryIndex >= Count())
     throw RangeError("Der Katalogindex " + std::to_string(entryIndex) + " liegt außerhalb des Katalogs.");
-  const CatalogueEntry& entry = entries_[entryIndex];
+  const std::string_view name = EntryText(entryIndex);
   unit.Factor = 0;
   unit.Offset = 0;
   unit.Subdivisions = 0;
-  unit.Name = entry.Text;
+  unit.Name = name;
 
-  auto real = [&](const std::string& text, const char* what) {
+  auto real = [&](int child, const char* what) {
+    const std::string text(EntryText(child));
     try {
       return PlainNumber(text);  // never infinite: an overflow is no number
     } catch (const MensoldeError&) {
-      throw ConvertError(std::string("Der ") + what + " " + Quoted(text) + " der Einheit " +
-                         Quoted(entry.Text) + " ist keine Zahl.");
+      throw ConvertError(std::string("Der ") + what + " " + Quoted(text) + " der Einheit " + Quoted(name) +
+                         " ist keine Zahl.");
     }
   };
 
-  int child = entry.FirstChild;
+  int child = nodes_[entryIndex].FirstChild;
   if (child < 0) return;
-  unit.Factor = real(entries_[child].Text, "Faktor");
-  child = entries_[child].NextSibling;
+  unit.Factor = real(child, "Faktor");
+  child = nodes_[child].NextSibling;
   if (child < 0) return;
-  unit.Offset = real(entries_[child].Text, "Offset");
-  child = entries_[child].NextSibling;
+  unit.Offset = real(child, "Offset");
+  child = nodes_[child].NextSibling;
   if (child < 0) return;
-  const std::string& text = entries_[child].Text;
+  const std::string text(EntryText(child));
   int64_t subdivisions;
   try {
     subdivisions = WholeNumber(text);
   } catch (const ConvertError&) {
-    throw ConvertError("Die Unterteilung " + Quoted(text) + " der Einheit " + Quoted(entry.Text) +
+    throw ConvertError("Die Unterteilung " + Quoted(text) + " der Einheit " + Quoted(name) +
                        " ist keine ganze Zahl.");
   } catch (const MensoldeError&) {
     subdivisions = std::numeric_limits<int64_t>::max();  // reported below as too large
   }
   if (subdivisions < std::numeric_limits<int32_t>::min() ||
       subdivisions > std::numeric_limits<int32_t>::max())
-    throw RangeError("Die Unterteilung " + Quoted(text) + " der Einheit " + Quoted(entry.Text) +
-                     " ist zu groß.");
+    throw RangeError("Die Unterteilung " + Quoted(text) + " der Einheit " + Quoted(name) + " ist zu groß.");
   unit.Subdivisions = static_cast<int32_t>(subdivisions);
 }
 
@@ -184,28 +212,87 @@ int TCatalogue::LookupUnitOrFirst(TUnit& unit, int index) const {
 
 int TCatalogue::FindUnit(const std::string& name) const {
   for (int i = 0; i < Count(); ++i)
-    if (entries_[i].Level == 1 && entries_[i].Text == name) return i;
+    if (nodes_[i].Level == 1 && EntryText(i) == name) return i;
   return -1;
 }
 
 namespace {
+
 void ReadAll(TCatalogue& catalogue, TextFileReader& reader) {
   catalogue.Clear();
+  // Every entry is a line or a tab-separated field: room for all of them at once.
+  const std::string_view text = reader.Text();
+  size_t entries = 1;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (text[i] == '\t' || text[i] == '\r' || (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))) ++entries;
+  catalogue.Reserve(text.size(), entries);
   std::string line;
   while (reader.ReadLine(line)) catalogue.AddLine(line);
 }
+
+// Throws the reason why the reader answered false for this file.
+[[noreturn]] void ThrowUnreadable(const TextFileReader& reader, const std::string& fileName) {
+  switch (reader.Status()) {
+    case TextFileStatus::NotText:
+      throw CatalogueFileError("Die Datei " + Quoted(fileName) +
+                               " ist keine Textdatei und damit kein Einheitenkatalog.");
+    case TextFileStatus::TooLarge:
+      throw CatalogueFileError("Die Datei " + Quoted(fileName) + " ist mit " +
+                               FixedText(static_cast<Real>(reader.Size()) / (1 << 20), 1) +
+                               " MB zu groß für einen Einheitenkatalog (höchstens " +
+                               std::to_string(MaxCatalogueBytes >> 20) + " MB).");
+    default:
+      throw CatalogueFileError(CatalogueMissingText);
+  }
+}
+
+// A catalogue that does not fit into memory is reported like an unreadable one, and leaves
+// the catalogue empty rather than half filled.
+template <class Read>
+void Loading(TCatalogue& catalogue, const std::string& fileName, Read read) {
+  try {
+    read();
+  } catch (const std::bad_alloc&) {
+    catalogue = TCatalogue();
+    throw CatalogueFileError("Der Arbeitsspeicher reicht nicht, um die Katalogdatei " + Quoted(fileName) +
+                             " zu lesen.");
+  }
+}
+
+// 18 significant digits, which the catalogue reader reads back as the same value: fixed
+// notation where 30 decimals hold all of them, an exponent for very small and large values.
+std::string CatalogueNumberText(Real x) {
+  const Real magnitude = std::fabs(x);
+  if (x == 0 || (magnitude >= 1e-12L && magnitude < 1e18L)) {
+    std::string text = FixedText(x, 30);
+    TrimZeros(text);
+    return text;
+  }
+  char buf[64];
+  const auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 17);
+  const std::string text(buf, res.ptr);
+  const size_t e = text.find('e');
+  std::string mantissa = text.substr(0, e);
+  TrimZeros(mantissa);
+  return mantissa + "E" + text.substr(e + 1);
+}
+
 }  // namespace
 
 void LoadCatalogue(TCatalogue& catalogue, const std::string& fileName) {
-  TextFileReader reader;
-  if (!OpenTextFile(fileName, reader)) throw CatalogueFileError("Datei nicht gefunden!");
-  ReadAll(catalogue, reader);
+  Loading(catalogue, fileName, [&] {
+    TextFileReader reader;
+    if (!OpenTextFile(fileName, reader, MaxCatalogueBytes)) ThrowUnreadable(reader, fileName);
+    ReadAll(catalogue, reader);
+  });
 }
 
 void LoadCatalogueBytes(TCatalogue& catalogue, const std::string& bytes) {
-  TextFileReader reader;
-  if (!ReadTextBytes(bytes, reader)) throw CatalogueFileError("Datei nicht gefunden!");
-  ReadAll(catalogue, reader);
+  Loading(catalogue, CatalogueFileName, [&] {
+    TextFileReader reader;
+    if (!ReadTextBytes(bytes, reader)) ThrowUnreadable(reader, CatalogueFileName);
+    ReadAll(catalogue, reader);
+  });
 }
 
 void AppendUnitLine(const TUnit& unit, const std::string& fileName) {
@@ -220,25 +307,22 @@ void AppendUnitLine(const TUnit& unit, const std::string& fileName) {
                         " darf nicht leer sein und nicht mit „;“ beginnen.");
   if (!std::isfinite(unit.Factor) || !std::isfinite(unit.Offset))
     throw MensoldeError("Faktor und Offset der Einheit " + Quoted(unit.Name) + " müssen Zahlen sein.");
-
-  std::string factor = FixedText(unit.Factor, 30);
-  TrimZeros(factor);
-  std::string offset = FixedText(unit.Offset, 30);
-  TrimZeros(offset);
-
-  // The code page of an old catalogue cannot hold every character; "?" in the name would be
-  // a silent change of what the user typed.
-  TextFileReader probe;
-  if (OpenTextFile(fileName, probe) && probe.Encoding() == TextEncoding::Windows1252 &&
-      Utf8FromWindows1252(Windows1252FromUtf8(unit.Name)) != unit.Name)
-    throw MensoldeError("Der Name " + Quoted(unit.Name) +
-                        " enthält Zeichen, die die Katalogdatei (Windows-1252) nicht aufnehmen kann.");
+  // Such a unit converts every value to the same result.
+  if (unit.Factor == 0)
+    throw MensoldeError("Der Faktor der Einheit " + Quoted(unit.Name) +
+                        " ist 0: eine Einheit ohne Länge lässt sich nicht umrechnen.");
 
   TextFileWriter file;
   if (!AppendTextFile(fileName, file))
     throw MensoldeError("Die Datei " + Quoted(fileName) + " kann nicht zum Schreiben geöffnet werden.");
-  bool written = file.WriteLine(unit.Name + "\t" + factor + "\t" + offset);
-  if (!file.Close() || !written)
-    throw MensoldeError("Die Einheit " + Quoted(unit.Name) + " konnte nicht in die Datei " +
-                        Quoted(fileName) + " geschrieben werden.");
+  // The code page of an old catalogue cannot hold every character; "?" in the name would be
+  // a silent change of what the user typed.
+  if (file.Encoding() == TextEncoding::Windows1252 &&
+      Utf8FromWindows1252(Windows1252FromUtf8(unit.Name)) != unit.Name)
+    throw MensoldeError("Der Name " + Quoted(unit.Name) +
+                        " enthält Zeichen, die die Katalogdatei (Windows-1252) nicht aufnehmen kann.");
+  const std::string line = unit.Name + "\t" + CatalogueNumberText(unit.Factor) + "\t" + CatalogueNumberText(unit.Offset);
+  if (!file.WriteLine(line) || !file.Close())
+    throw MensoldeError("Die Einheit " + Quoted(unit.Name) + " konnte nicht in die Datei " + Quoted(fileName) +
+                        " geschrieben werden (ist der Datenträger voll?); die Datei ist unverändert.");
 }

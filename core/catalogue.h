@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/numtext.h"
@@ -15,7 +16,7 @@ struct TUnit {
   std::string Name;
 };
 
-// Missing or unreadable catalogue file.
+// Missing, unreadable or refused catalogue file.
 struct CatalogueFileError : MensoldeError {
   using MensoldeError::MensoldeError;
 };
@@ -29,6 +30,7 @@ inline constexpr int PictureFactor = 12;
 inline constexpr int PictureOffset = 13;
 inline constexpr int PictureSubdivisions = 14;
 
+// One entry of the tree, as handed out by TCatalogue::Entries.
 struct CatalogueEntry {
   int Level = 0;              // kind: 0 category, 1 unit, 2 value (also a unit before any category is 1)
   std::string Text;           // as written in the file
@@ -39,13 +41,48 @@ struct CatalogueEntry {
   int NextSibling = -1;
 };
 
-// Entries in depth-first order: a vector index is the absolute index. File order is
+// Entries in depth-first order: an entry's position is its absolute index. File order is
 // depth-first order because categories are only ever added at the end and units to the
-// last category.
+// last category. The texts share one buffer and the entries are small, so a catalogue
+// takes little more memory than its file.
 class TCatalogue {
  public:
-  const std::vector<CatalogueEntry>& Entries() const { return entries_; }
-  int Count() const { return static_cast<int>(entries_.size()); }
+  // The entries by absolute index, each made on request.
+  class EntryList {
+   public:
+    size_t size() const { return catalogue_->nodes_.size(); }
+    bool empty() const { return catalogue_->nodes_.empty(); }
+    CatalogueEntry operator[](size_t index) const { return catalogue_->Entry(static_cast<int>(index)); }
+    CatalogueEntry at(size_t index) const;  // throws std::out_of_range
+
+    class Iterator {
+     public:
+      CatalogueEntry operator*() const { return catalogue_->Entry(index_); }
+      Iterator& operator++() {
+        ++index_;
+        return *this;
+      }
+      bool operator==(const Iterator&) const = default;
+
+     private:
+      friend class EntryList;
+      Iterator(const TCatalogue* catalogue, int index) : catalogue_(catalogue), index_(index) {}
+      const TCatalogue* catalogue_;
+      int index_;
+    };
+    Iterator begin() const { return Iterator(catalogue_, 0); }
+    Iterator end() const { return Iterator(catalogue_, catalogue_->Count()); }
+
+   private:
+    friend class TCatalogue;
+    explicit EntryList(const TCatalogue* catalogue) : catalogue_(catalogue) {}
+    const TCatalogue* catalogue_;
+  };
+
+  EntryList Entries() const { return EntryList(this); }
+  int Count() const { return static_cast<int>(nodes_.size()); }
+  // The text of an entry without a copy; valid until the catalogue changes.
+  std::string_view EntryText(int index) const;
   // Depth in the tree (0 at top level); differs from Level only for a unit before any category
   // and its value entries.
   int Depth(int index) const;
@@ -54,6 +91,8 @@ class TCatalogue {
   void AddCategoryLine(const std::string& line);
   void AddUnitLine(const std::string& line);
   void AddLine(const std::string& line);  // decides the kind of line
+  // Room for a file of this many text bytes, lines and tabs, so loading allocates once.
+  void Reserve(size_t textBytes, size_t entries);
 
   // The unit entry an index stands for: a category its first unit, a value entry its unit.
   // Throws RangeError for an index past the ends or a category without units.
@@ -71,19 +110,38 @@ class TCatalogue {
   int FindUnit(const std::string& name) const;
 
  private:
-  std::vector<CatalogueEntry> entries_;
+  struct Node {
+    uint32_t TextStart = 0;
+    uint32_t TextLength = 0;
+    int32_t Parent = -1;
+    int32_t FirstChild = -1;
+    int32_t NextSibling = -1;
+    int8_t Level = 0;
+    int8_t Picture = PictureNone;
+    int8_t SelectedPicture = PictureNone;
+  };
+  CatalogueEntry Entry(int index) const;
+  void Append(Node node, std::string_view text, int parent, int& previousSibling);
+
+  std::vector<Node> nodes_;
+  std::string texts_;      // every entry's text, one after the other
   int lastTop_ = -1;       // last top-level entry
   int currentCat_ = -1;    // current category
   int lastUnit_ = -1;      // last unit entry of the current category
-  void Append(CatalogueEntry entry, int parent, int& previousSibling);
 };
 
 inline constexpr const char* CatalogueFileName = "mens1.txt";
+inline constexpr const char* CatalogueMissingText = "Datei nicht gefunden!";
+// Some 700 times the shipped catalogue: a file beyond it is no catalogue of units, and
+// reading it would only make the program slow and big.
+inline constexpr uint64_t MaxCatalogueBytes = 16u << 20;
 
-// Throws CatalogueFileError("Datei nicht gefunden!") when the file cannot be opened.
+// Throws CatalogueFileError: "Datei nicht gefunden!" when the file cannot be opened; a
+// German reason when it is no text, larger than MaxCatalogueBytes, or memory runs out.
 void LoadCatalogue(TCatalogue& catalogue, const std::string& fileName = CatalogueFileName);
 // The same from the bytes of a catalogue file.
 void LoadCatalogueBytes(TCatalogue& catalogue, const std::string& bytes);
-// Throws MensoldeError when the file cannot be opened or written, or when the name would
-// not read back as this one unit line.
+// Throws MensoldeError when the file cannot be opened or written (it then stays as it was),
+// when the name would not read back as this one unit line, or when the factor is 0 or
+// factor or offset are not finite.
 void AppendUnitLine(const TUnit& unit, const std::string& fileName = CatalogueFileName);

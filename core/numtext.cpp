@@ -11,14 +11,7 @@ Real SnapTolerance = 0;
 
 namespace {
 
-// Quotes a user's text in an error message, shortened so a pasted page stays readable.
-std::string Quoted(const std::string& text) {
-  constexpr size_t kMax = 60;
-  if (text.size() <= kMax) return "'" + text + "'";
-  size_t cut = kMax;
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // keep UTF-8 whole
-  return "'" + text.substr(0, cut) + "…'";
-}
+std::string Quoted(const std::string& text) { return "'" + ShortenedText(text) + "'"; }
 
 [[noreturn]] void ThrowNotANumber(const std::string& text) {
   throw ConvertError(Quoted(text) + " ist kein gültiger Zahlenwert");
@@ -86,6 +79,14 @@ constexpr int kMaxDecimals = 5000;
 size_t ExponentMark(const std::string& text) { return text.find_first_of("Ee"); }
 
 }  // namespace
+
+std::string ShortenedText(const std::string& text) {
+  constexpr size_t kMax = 60;
+  if (text.size() <= kMax) return text;
+  size_t cut = kMax;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // keep UTF-8 whole
+  return text.substr(0, cut) + "…";
+}
 
 // Negative `digits` count as 0, as no decimals: the settings that feed it have no bounds.
 // A value that rounds to zero is written without "-".

@@ -25,6 +25,10 @@ struct RangeError : MensoldeError {
   using MensoldeError::MensoldeError;
 };
 
+// A text as error messages quote it: cut short after 60 bytes with "…", so a pasted page
+// or a damaged file does not make a message of megabytes; UTF-8 characters stay whole.
+std::string ShortenedText(const std::string& text);
+
 // Tolerance of SnapToInteger; a copy of the setting Grenzwert. Starts at 0.
 extern Real SnapTolerance;
 

@@ -1,9 +1,13 @@
 #include "core/textfile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdint>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -50,27 +54,177 @@ std::string CleanUtf8(const std::string& bytes) {
 }
 
 const std::string kBom = "\xEF\xBB\xBF";
-
-bool ReadAll(const std::string& name, std::string& bytes) {
-  std::FILE* f = std::fopen(name.c_str(), "rb");
-  if (!f) return false;
-  bytes.clear();
-  char buf[65536];
-  size_t got;
-  while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, got);
-  bool ok = !std::ferror(f);  // a folder opens but cannot be read
-  std::fclose(f);
-  return ok;
-}
+constexpr char32_t kEndMark = 0x1A;  // Ctrl-Z
+constexpr char32_t kReplacement = 0xFFFD;
 
 bool HasUtf8Bom(const std::string& bytes) { return bytes.compare(0, kBom.size(), kBom) == 0; }
 
-// The file's first line end; "\r\n" when it has none.
-std::string FirstLineEnd(const std::string& bytes) {
-  size_t pos = bytes.find_first_of("\r\n");
+// The encoding a byte order mark of UTF-16 names; Utf8 when there is none.
+TextEncoding Utf16Bom(const std::string& bytes) {
+  if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') return TextEncoding::Utf16LE;
+  if (bytes.size() >= 2 && bytes[0] == '\xFE' && bytes[1] == '\xFF') return TextEncoding::Utf16BE;
+  return TextEncoding::Utf8;
+}
+
+bool IsUtf16(TextEncoding e) { return e == TextEncoding::Utf16LE || e == TextEncoding::Utf16BE; }
+
+char16_t Utf16Unit(const std::string& bytes, size_t i, TextEncoding e) {
+  const auto b0 = static_cast<unsigned char>(bytes[i]), b1 = static_cast<unsigned char>(bytes[i + 1]);
+  return static_cast<char16_t>(e == TextEncoding::Utf16LE ? b0 | b1 << 8 : b0 << 8 | b1);
+}
+
+// Byte offset of the end mark (or the size): in UTF-16 it is a code unit of its own.
+size_t EndMarkOffset(const std::string& bytes, TextEncoding e) {
+  if (!IsUtf16(e)) return std::min(bytes.find('\x1A'), bytes.size());
+  for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+    if (Utf16Unit(bytes, i, e) == kEndMark) return i;
+  return bytes.size();
+}
+
+// UTF-16 after its byte order mark up to the end mark; false for a NUL character. Unpaired
+// surrogates and an odd last byte become U+FFFD.
+bool Utf8FromUtf16(const std::string& bytes, TextEncoding e, std::string& out) {
+  const size_t end = EndMarkOffset(bytes, e);
+  out.clear();
+  out.reserve(end);
+  for (size_t i = 2; i < end; i += 2) {
+    if (i + 1 >= end) {
+      AppendUtf8(out, kReplacement);
+      break;
+    }
+    char32_t c = Utf16Unit(bytes, i, e);
+    if (c == 0) return false;
+    if (c >= 0xD800 && c <= 0xDBFF && i + 3 < end) {
+      const char32_t low = Utf16Unit(bytes, i + 2, e);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+        i += 2;
+      }
+    }
+    AppendUtf8(out, c >= 0xD800 && c <= 0xDFFF ? kReplacement : c);
+  }
+  return true;
+}
+
+std::string Utf16FromUtf8(const std::string& utf8, TextEncoding e) {
+  std::string out;
+  out.reserve(utf8.size() * 2);
+  const auto put = [&](char32_t unit) {
+    const char hi = static_cast<char>(unit >> 8), lo = static_cast<char>(unit & 0xFF);
+    if (e == TextEncoding::Utf16LE) out.append({lo, hi}); else out.append({hi, lo});
+  };
+  for (size_t i = 0; i < utf8.size();) {
+    char32_t c;
+    size_t len = DecodeUtf8(utf8, i, c);
+    if (len == 0) {
+      c = kReplacement;
+      len = 1;
+    }
+    i += len;
+    if (c >= 0x10000) {
+      put(0xD800 + ((c - 0x10000) >> 10));
+      put(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      put(c);
+    }
+  }
+  return out;
+}
+
+std::string Encode(const std::string& utf8, TextEncoding e) {
+  switch (e) {
+    case TextEncoding::Utf8:
+      return utf8;
+    case TextEncoding::Windows1252:
+      return Windows1252FromUtf8(utf8);
+    case TextEncoding::Utf16LE:
+    case TextEncoding::Utf16BE:
+      return Utf16FromUtf8(utf8, e);
+  }
+  return utf8;
+}
+
+TextFileStatus ReadAll(const std::string& name, std::string& bytes, uint64_t maxBytes, uint64_t& size) {
+  bytes.clear();
+  size = 0;
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return TextFileStatus::CannotOpen;
+  struct stat st;
+  TextFileStatus status = TextFileStatus::Ok;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    size = static_cast<uint64_t>(st.st_size);
+    if (size > maxBytes) status = TextFileStatus::TooLarge;
+    else bytes.reserve(size);  // read in one piece, without the growth of doubling
+  }
+  char buf[65536];
+  while (status == TextFileStatus::Ok) {
+    const ssize_t got = ::read(fd, buf, sizeof buf);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) status = TextFileStatus::CannotOpen;  // a folder opens but cannot be read
+    if (got <= 0) break;
+    if (bytes.size() + static_cast<size_t>(got) > maxBytes) {  // a pipe or a file that grows
+      size = bytes.size() + static_cast<size_t>(got);
+      status = TextFileStatus::TooLarge;
+    } else {
+      bytes.append(buf, static_cast<size_t>(got));
+    }
+  }
+  ::close(fd);
+  if (status != TextFileStatus::TooLarge) size = bytes.size();
+  if (status != TextFileStatus::Ok) std::string().swap(bytes);
+  return status;
+}
+
+// The text's first line end; "\r\n" when it has none.
+std::string FirstLineEnd(const std::string& text) {
+  size_t pos = text.find_first_of("\r\n");
   if (pos == std::string::npos) return "\r\n";
-  if (bytes[pos] == '\n') return "\n";
-  return pos + 1 < bytes.size() && bytes[pos + 1] == '\n' ? "\r\n" : "\r";
+  if (text[pos] == '\n') return "\n";
+  return pos + 1 < text.size() && text[pos + 1] == '\n' ? "\r\n" : "\r";
+}
+
+// A file that is replaced keeps its link: the file the link points to is replaced.
+std::string ResolveLinks(const std::string& name) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path target = name;
+  for (int hops = 0; hops < 40 && fs::is_symlink(target, ec); ++hops) {
+    const fs::path link = fs::read_symlink(target, ec);
+    if (ec) break;
+    target = link.is_absolute() ? link : target.parent_path() / link;
+  }
+  return target.string();
+}
+
+bool WriteAllTo(int fd, const std::string& bytes) {
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// The file that replaces `target` on closing: beside it (a rename cannot cross file
+// systems), with the old file's mode and owner, or the usual mode of a new file.
+int CreateBeside(const std::string& target, std::string& temporary) {
+  struct stat old;
+  const bool exists = ::stat(target.c_str(), &old) == 0;
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary = target + "." + std::to_string(getpid()) + "-" + std::to_string(++counter) + ".tmp";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd >= 0 && exists) {
+      if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+        // Not ours to give away: the file stays the writer's own, as any new file would.
+      }
+      fchmod(fd, old.st_mode & 07777);
+    }
+    return fd;
+  }
+  return -1;
 }
 
 }  // namespace
@@ -155,111 +309,162 @@ std::string Windows1252FromUtf8(const std::string& utf8) {
 }
 
 bool TextFileReader::ReadLine(std::string& line) {
-  if (next_ >= lines_.size()) return false;
-  line = std::move(lines_[next_++]);
-  return true;
-}
-
-bool ReadTextBytes(const std::string& input, TextFileReader& file) {
-  file.lines_.clear();
-  file.next_ = 0;
-  std::string bytes = input.substr(0, input.find('\x1A'));
-  // Plain ASCII reads the same in both encodings and needs neither check nor conversion.
-  const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; });
-  if (HasUtf8Bom(bytes)) {
-    bytes.erase(0, kBom.size());
-    file.encoding_ = TextEncoding::Utf8;
-    bytes = CleanUtf8(bytes);
-  } else if (!ascii && IsUtf8WithNonAscii(bytes)) {
-    file.encoding_ = TextEncoding::Utf8;
-  } else {
-    file.encoding_ = TextEncoding::Windows1252;
-    if (!ascii) bytes = Utf8FromWindows1252(bytes);
-  }
-  file.lineEnd_ = FirstLineEnd(bytes);
+  if (next_ >= text_.size()) return false;
+  size_t end = text_.find_first_of("\r\n", next_);
+  if (end == std::string::npos) end = text_.size();
+  line.assign(text_, next_, end - next_);
   // Files edited on Linux end their lines with LF, old Macintosh ones with CR.
-  const char* const text = bytes.data();
-  const size_t size = bytes.size();
-  size_t start = 0;
-  while (start < size) {
-    size_t end = start;
-    while (end < size && text[end] != '\r' && text[end] != '\n') ++end;
-    file.lines_.emplace_back(text + start, end - start);
-    if (end == size) break;
-    start = end + (text[end] == '\r' && end + 1 < size && text[end + 1] == '\n' ? 2 : 1);
-  }
+  const bool crlf = end + 1 < text_.size() && text_[end] == '\r' && text_[end + 1] == '\n';
+  next_ = end == text_.size() ? end : end + (crlf ? 2 : 1);
   return true;
 }
 
-bool OpenTextFile(const std::string& name, TextFileReader& file) {
+bool DecodeText(std::string&& bytes, TextFileReader& file) {
+  file.size_ = bytes.size();
+  file.text_.clear();
+  file.next_ = 0;
+  file.lineEnd_ = "\r\n";
+  file.status_ = TextFileStatus::NotText;
+  file.encoding_ = Utf16Bom(bytes);
+  if (IsUtf16(file.encoding_)) {
+    if (!Utf8FromUtf16(bytes, file.encoding_, file.text_)) {
+      file.text_.clear();
+      return false;
+    }
+  } else {
+    // Text has no NUL characters: a file with one is a picture, an archive, or UTF-16
+    // without its mark, and read as 8-bit text it would give only garbage. The whole file
+    // counts, for a picture may hold a Ctrl-Z early on.
+    if (bytes.find('\0') != std::string::npos) return false;
+    bytes.resize(EndMarkOffset(bytes, file.encoding_));
+    // Plain ASCII reads the same in both encodings and needs neither check nor conversion.
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; });
+    if (HasUtf8Bom(bytes)) {
+      file.encoding_ = TextEncoding::Utf8;
+      file.text_ = CleanUtf8(bytes.substr(kBom.size()));
+    } else if (!ascii && IsUtf8WithNonAscii(bytes)) {
+      file.encoding_ = TextEncoding::Utf8;
+      file.text_ = std::move(bytes);
+    } else {
+      file.encoding_ = TextEncoding::Windows1252;
+      file.text_ = ascii ? std::move(bytes) : Utf8FromWindows1252(bytes);
+    }
+  }
+  file.lineEnd_ = FirstLineEnd(file.text_);
+  file.status_ = TextFileStatus::Ok;
+  return true;
+}
+
+bool ReadTextBytes(const std::string& bytes, TextFileReader& file) {
+  return DecodeText(std::string(bytes), file);
+}
+
+bool OpenTextFile(const std::string& name, TextFileReader& file, uint64_t maxBytes) {
   std::string bytes;
-  if (!ReadAll(name, bytes)) {
+  uint64_t size;
+  const TextFileStatus status = ReadAll(name, bytes, maxBytes, size);
+  if (status != TextFileStatus::Ok) {
     file = TextFileReader();
+    file.status_ = status;
+    file.size_ = size;
     return false;
   }
-  return ReadTextBytes(bytes, file);
+  return DecodeText(std::move(bytes), file);
 }
 
-TextFileWriter::~TextFileWriter() {
-  if (file_) std::fclose(file_);
+TextFileWriter::~TextFileWriter() { Abandon(); }
+
+void TextFileWriter::Abandon() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  fd_ = -1;
+  target_.clear();
+  temporary_.clear();
+  pending_.clear();
+  tail_.clear();
+  failed_ = false;
 }
 
-bool TextFileWriter::Write(const std::string& utf8Text) {
-  if (!file_) return false;
-  const std::string bytes = encoding_ == TextEncoding::Utf8 ? utf8Text : Windows1252FromUtf8(utf8Text);
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failed_ = true;
+bool TextFileWriter::Open(const std::string& name) {
+  Abandon();
+  target_ = ResolveLinks(name);
+  struct stat st;
+  if (::stat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    temporary_.clear();
+    fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  } else {
+    fd_ = CreateBeside(target_, temporary_);
+    if (fd_ < 0) temporary_.clear();
+  }
+  return fd_ >= 0;
+}
+
+bool TextFileWriter::Flush() {
+  if (!failed_ && !WriteAllTo(fd_, pending_)) failed_ = true;
+  pending_.clear();
   return !failed_;
 }
+
+bool TextFileWriter::Put(const std::string& bytes) {
+  if (fd_ < 0 || failed_) return false;
+  pending_ += bytes;
+  return pending_.size() < 65536 || Flush();
+}
+
+bool TextFileWriter::Write(const std::string& utf8Text) { return Put(Encode(utf8Text, encoding_)); }
 
 bool TextFileWriter::WriteLine(const std::string& utf8Line) { return Write(utf8Line + lineEnd_); }
 
 bool TextFileWriter::Close() {
-  if (!file_) return !failed_;
-  if (std::fflush(file_) != 0) failed_ = true;
-  if (std::fclose(file_) != 0) failed_ = true;
-  file_ = nullptr;
-  return !failed_;
+  if (fd_ < 0) return false;
+  bool ok = Put(tail_) && Flush();
+  // A full disk may show only when the data reaches it.
+  if (ok && !temporary_.empty()) ok = ::fsync(fd_) == 0;
+  ok = ::close(fd_) == 0 && ok;
+  fd_ = -1;
+  if (!temporary_.empty()) {
+    ok = ok && std::rename(temporary_.c_str(), target_.c_str()) == 0;
+    if (ok) {
+      temporary_.clear();
+      // The rename itself reaches the disk with the folder.
+      const std::string folder = std::filesystem::path(target_).parent_path().string();
+      if (const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+          dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+      }
+    }
+  }
+  Abandon();  // removes the temporary file of a failed write
+  return ok;
 }
 
 bool CreateTextFile(const std::string& name, TextFileWriter& file, TextEncoding encoding) {
-  file.Close();
-  file.failed_ = false;
   file.encoding_ = encoding;
   file.lineEnd_ = "\r\n";
-  file.file_ = std::fopen(name.c_str(), "wb");
-  return file.file_ != nullptr;
+  return file.Open(name);
 }
 
-// Text after a Ctrl-Z would never be read back, so appending starts at the first Ctrl-Z
-// (which is removed with whatever followed it).
 bool AppendTextFile(const std::string& name, TextFileWriter& file) {
-  file.Close();
-  file.failed_ = false;
+  file.Abandon();
   std::string bytes;
-  if (!ReadAll(name, bytes)) return false;
-  const size_t end = std::min(bytes.find('\x1A'), bytes.size());
-  bytes.resize(end);
+  uint64_t size;
+  if (ReadAll(name, bytes, std::numeric_limits<uint64_t>::max(), size) != TextFileStatus::Ok) return false;
   TextFileReader probe;
-  ReadTextBytes(bytes, probe);
-
-  std::FILE* f = std::fopen(name.c_str(), "r+b");
-  if (!f) return false;
-  if (std::fseek(f, 0, SEEK_END) != 0 || (static_cast<size_t>(std::ftell(f)) != end &&
-                                          ftruncate(fileno(f), static_cast<off_t>(end)) != 0)) {
-    std::fclose(f);
+  if (!ReadTextBytes(bytes, probe)) return false;  // no text to add a line to
+  // Only a regular file is replaced whole; what was read from anything else is gone.
+  if (!file.Open(name) || file.temporary_.empty()) {
+    file.Abandon();
     return false;
   }
-  if (std::fseek(f, static_cast<long>(end), SEEK_SET) != 0) {
-    std::fclose(f);
-    return false;
-  }
-  file.file_ = f;
   file.encoding_ = probe.Encoding();
   file.lineEnd_ = probe.LineEnd();
-  const char last = bytes.empty() ? '\n' : bytes.back();
-  if (last != '\n' && last != '\r' && !file.Write(file.lineEnd_)) {
-    file.Close();
-    return false;
-  }
-  return true;
+  // Text after a Ctrl-Z is never read; it stays behind the mark, and the new text goes
+  // before it, where it is read.
+  const size_t cut = EndMarkOffset(bytes, probe.Encoding());
+  file.tail_ = bytes.substr(cut);
+  bytes.resize(cut);
+  const std::string& text = probe.text_;
+  const bool unended = !text.empty() && text.back() != '\r' && text.back() != '\n';
+  return file.Put(bytes) && (!unended || file.Write(file.lineEnd_));
 }

@@ -1,28 +1,46 @@
 #pragma once
-// Text files of the program: read as UTF-8 or Windows-1252, lines ended by CR LF, CR or LF,
-// Ctrl-Z ends the file. In memory every text is UTF-8.
+// Text files of the program: read as UTF-8, Windows-1252 or (with its byte order mark)
+// UTF-16, lines ended by CR LF, CR or LF, Ctrl-Z ends the file. In memory every text is
+// UTF-8. Every file is written whole or not at all.
 
-#include <cstdio>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <string>
-#include <vector>
+#include <string_view>
 
-enum class TextEncoding { Windows1252, Utf8 };
+enum class TextEncoding { Windows1252, Utf8, Utf16LE, Utf16BE };
+
+// Why OpenTextFile answered false.
+enum class TextFileStatus { Ok, CannotOpen, NotText, TooLarge };
+
+class TextFileWriter;
 
 class TextFileReader {
  public:
   bool ReadLine(std::string& line);  // false at the end of the file
   TextEncoding Encoding() const { return encoding_; }
   const std::string& LineEnd() const { return lineEnd_; }  // the file's first line end, "\r\n" when none
+  TextFileStatus Status() const { return status_; }
+  uint64_t Size() const { return size_; }  // bytes of the file, also of one refused as too large
+  std::string_view Text() const { return text_; }  // the whole text, UTF-8
 
  private:
-  friend bool OpenTextFile(const std::string& name, TextFileReader& file);
-  friend bool ReadTextBytes(const std::string& bytes, TextFileReader& file);
-  std::vector<std::string> lines_;
+  friend bool DecodeText(std::string&& bytes, TextFileReader& file);
+  friend bool OpenTextFile(const std::string& name, TextFileReader& file, uint64_t maxBytes);
+  friend bool AppendTextFile(const std::string& name, TextFileWriter& file);
+  std::string text_;  // the whole text up to the end mark, lines are cut from it on reading
   size_t next_ = 0;
   TextEncoding encoding_ = TextEncoding::Windows1252;
   std::string lineEnd_ = "\r\n";
+  TextFileStatus status_ = TextFileStatus::CannotOpen;
+  uint64_t size_ = 0;
 };
 
+// Writes a file whole or not at all: the text goes to a temporary file beside it, which on
+// Close reaches the disk and is renamed over the old file, keeping its mode. A writer that
+// is not closed leaves the old file as it was. A target that is no regular file (a device,
+// a pipe) is written directly.
 class TextFileWriter {
  public:
   TextFileWriter() = default;
@@ -31,24 +49,38 @@ class TextFileWriter {
   ~TextFileWriter();
   bool WriteLine(const std::string& utf8Line);  // adds the line end
   bool Write(const std::string& utf8Text);
-  bool Close();  // false when anything could not be written
+  // False when anything could not be written; the old file then stays as it was.
+  bool Close();
+  TextEncoding Encoding() const { return encoding_; }
 
  private:
   friend bool CreateTextFile(const std::string& name, TextFileWriter& file, TextEncoding encoding);
   friend bool AppendTextFile(const std::string& name, TextFileWriter& file);
-  std::FILE* file_ = nullptr;
+  bool Open(const std::string& name);
+  bool Put(const std::string& bytes);
+  bool Flush();
+  void Abandon();
+
+  int fd_ = -1;
+  std::string target_;     // the file written
+  std::string temporary_;  // renamed over the target on closing; empty when written directly
+  std::string pending_;    // bytes not yet handed to the file
+  std::string tail_;       // goes after the written text: an end mark and whatever followed it
   TextEncoding encoding_ = TextEncoding::Windows1252;
   std::string lineEnd_ = "\r\n";
   bool failed_ = false;
 };
 
-// Never throw: false on any failure, and nothing stays open.
-bool OpenTextFile(const std::string& name, TextFileReader& file);
+// Never throw: false on any failure, the reason in Status(), and nothing stays open.
+// A file larger than maxBytes is not read (TooLarge); one with a NUL character is no text.
+bool OpenTextFile(const std::string& name, TextFileReader& file,
+                  uint64_t maxBytes = std::numeric_limits<uint64_t>::max());
 bool ReadTextBytes(const std::string& bytes, TextFileReader& file);  // the same from memory
 bool CreateTextFile(const std::string& name, TextFileWriter& file,
                     TextEncoding encoding = TextEncoding::Windows1252);
 // Appends in the file's own encoding and line-end style; a last line without a line end
-// is ended first, so appended text never joins it.
+// is ended first, so appended text never joins it. The text goes before a Ctrl-Z end mark,
+// which stays with whatever follows it.
 bool AppendTextFile(const std::string& name, TextFileWriter& file);
 
 // One code point appended as UTF-8.

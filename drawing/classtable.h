@@ -18,6 +18,9 @@ enum TFigureKind : int {
   KindRatio = 5, KindInterCol = 6, KindCompound = 7, KindReady = 8,
 };
 
+// Rows from KindRatio on are compounds.
+inline bool IsCompoundKind(int row) { return row >= KindRatio && row <= KindReady; }
+
 int FigureClassCount();
 const TFigureClass* FigureClassRow(int row);             // none outside the table
 int FigureClassRowOf(std::string_view className);        // exact, with case; -1 when none

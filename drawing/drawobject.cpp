@@ -1,8 +1,8 @@
 #include "drawing/drawobject.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <stdexcept>
 
@@ -44,13 +44,14 @@ bool ReadFlag(const TSectionLines& lines, std::string_view key, bool& flag) {
   return true;
 }
 
+// A coordinate beyond CoordinateLimit is no pixel of anything: unreadable like a word.
 bool ReadReal(const TSectionLines& lines, const std::string& key, Real& value) {
   try {
     value = PlainNumber(SectionValue(lines, key));
   } catch (const MensoldeError&) {
     return false;
   }
-  return std::isfinite(value);
+  return std::fabs(value) <= CoordinateLimit;
 }
 
 std::string ColorText(TColor c) { return std::to_string(static_cast<int32_t>(c)); }
@@ -68,12 +69,15 @@ std::string SectionValue(const TSectionLines& lines, std::string_view key) {
   return {};
 }
 
+// Written without regard to the process's locale (printf would write "35,5" under a
+// German one), and never as a text that does not read back ("inf", "nan").
 std::string GeneralText(Real v) {
+  v = BoundedCoordinate(v);
   if (v == 0) return "0";  // no "-0"
   if (std::fabs(v) < 1e15L && v == std::trunc(v)) return std::to_string(static_cast<int64_t>(v));  // most coordinates
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.15Lg", v);
-  std::string text = buf;
+  const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+  std::string text(buf, res.ptr);
   const size_t e = text.find('e');
   if (e == std::string::npos) return text;
   std::string mantissa = text.substr(0, e);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/numtext.h"
+#include "drawing/classtable.h"
 #include "drawing/compound.h"
 #include "drawing/objlist.h"
 
@@ -65,7 +66,7 @@ bool TFigureFileWriter::Flush() {
   return !failed_;
 }
 
-std::vector<TIniSection> ReadIniSections(TextFileReader& file) {
+std::vector<TIniSection> ReadIniSections(TextFileReader& file, size_t* stray) {
   std::vector<TIniSection> sections;
   std::string line;
   while (file.ReadLine(line)) {
@@ -77,13 +78,32 @@ std::vector<TIniSection> ReadIniSections(TextFileReader& file) {
       continue;
     }
     const size_t eq = text.find('=');
-    if (sections.empty() || eq == std::string_view::npos) continue;  // outside a section, or no value
+    if (sections.empty() || eq == std::string_view::npos) {  // outside a section, or no value
+      if (stray && sections.empty()) ++*stray;
+      continue;
+    }
     const std::string_view key = Trim(text.substr(0, eq)), value = Trim(text.substr(eq + 1));
     std::string& kept = sections.back().Lines.emplace_back();
     kept.reserve(key.size() + 1 + value.size());
     kept.append(key).append(1, '=').append(value);
   }
   return sections;
+}
+
+std::vector<std::string> LoadReportLines(const TLoadReport& report) {
+  std::vector<std::string> lines;
+  const auto count = [](int n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+  };
+  if (report.Skipped > 0)
+    lines.push_back(count(report.Skipped, "Figur", "Figuren") + " mit zu wenigen Punkten ausgelassen.");
+  if (report.BrokenCompounds > 0)
+    lines.push_back(count(report.BrokenCompounds, "Verbundfigur", "Verbundfiguren") +
+                    " mit beschädigtem Element samt allen Elementen ausgelassen.");
+  if (report.TooDeep > 0)
+    lines.push_back(count(report.TooDeep, "Verbundfigur", "Verbundfiguren") + " mit mehr als " +
+                    std::to_string(MaxCompoundDepth) + " ineinander verschachtelten Verbünden ausgelassen.");
+  return lines;
 }
 
 TSaveResult SaveFigures(const std::string& fileName, const TObjList& list) {
@@ -95,31 +115,65 @@ TSaveResult SaveFigures(const std::string& fileName, const TObjList& list) {
   return file.Close() && written ? TSaveResult::Ok : TSaveResult::WriteError;
 }
 
-TLoadResult LoadFigures(const std::string& fileName, TObjList& list, int* skipped) {
+TLoadResult LoadFigures(const std::string& fileName, TObjList& list, TLoadReport& report) {
+  report = {};
   TextFileReader file;
-  if (!OpenTextFile(fileName, file)) return TLoadResult::CannotOpen;
-  return LoadFiguresFrom(file, list, skipped);
+  if (!OpenTextFile(fileName, file))
+    return file.Status() == TextFileStatus::NotText ? TLoadResult::NotFigures : TLoadResult::CannotOpen;
+  return LoadFiguresFrom(file, list, report);
 }
 
-TLoadResult LoadFiguresFrom(TextFileReader& file, TObjList& list, int* skipped) {
-  if (skipped) *skipped = 0;
-  const std::vector<TIniSection> sections = ReadIniSections(file);
-  int64_t remaining = 0;  // member sections still owed to the last compound
-  TObjList* target = &list;
+TLoadResult LoadFigures(const std::string& fileName, TObjList& list, int* skipped) {
+  TLoadReport report;
+  const TLoadResult result = LoadFigures(fileName, list, report);
+  if (skipped) *skipped = report.Total();
+  return result;
+}
+
+TLoadResult LoadFiguresFrom(TextFileReader& file, TObjList& list, TLoadReport& report) {
+  report = {};
+  size_t stray = 0;
+  const std::vector<TIniSection> sections = ReadIniSections(file, &stray);
+  if (sections.empty() && stray > 0) return TLoadResult::NotFigures;
+  int64_t remaining = 0;     // member sections still owed to the innermost compound
+  TObjList* target = &list;  // none while the members of a compound left out are passed over
+  int depth = 0;             // how many compounds enclose the figures of target
   for (const TIniSection& section : sections) {
-    if (remaining == 0) target = &list;
+    if (remaining == 0) {
+      target = &list;
+      depth = 0;
+    }
+    const std::string type = SectionValue(section.Lines, "TY");
+    const int kind = FigureClassRowOf(type);
+    if (kind < 0) return TLoadResult::UnknownType;
+    const bool compound = IsCompoundKind(kind);
+    if (compound && target && depth >= MaxCompoundDepth) {
+      list.Delete(list.Count() - 1);  // the outermost compound, whose members these are
+      ++report.TooDeep;
+      target = nullptr;
+    }
+    if (!target) {
+      if (compound) remaining = MemberCountOf(section.Lines);
+      else if (remaining > 0) --remaining;
+      continue;
+    }
     TObjList* owner = target;
-    TDrawObject* f = owner->NewObj(-1, SectionValue(section.Lines, "TY"));
-    if (!f) return TLoadResult::UnknownType;
-    TCompound* compound = AsCompound(f);
+    TDrawObject* f = owner->NewObj(-1, type);
     if (compound) {
-      target = compound->FCompoundObjects.get();
+      target = AsCompound(f)->FCompoundObjects.get();
       remaining = MemberCountOf(section.Lines);
+      ++depth;
     }
     if (!f->ReadFromFile(section.Lines)) {
-      // Too few points for its kind: left out rather than half made.
-      owner->Delete(owner->Count() - 1);
-      if (skipped) ++*skipped;
+      // Too few points for its kind: left out rather than half made, and with it the
+      // compound it belongs to.
+      list.Delete(list.Count() - 1);
+      if (owner == &list) {
+        ++report.Skipped;
+      } else {
+        ++report.BrokenCompounds;
+        target = nullptr;
+      }
     }
     if (!compound && remaining > 0) --remaining;
   }

@@ -19,6 +19,12 @@ inline constexpr const char* FigFileCannotCreate = "Datei konnte nicht neu angel
 inline constexpr const char* FigFileCannotWrite = "Datei konnte nicht vollständig geschrieben werden!";
 inline constexpr const char* FigFileCannotOpen = "Datei konnte nicht geöffnet werden!";
 inline constexpr const char* FigFileUnknownType = "Unbekannter oder fehlender Typ";
+inline constexpr const char* FigFileNotFigures = "Die Datei ist keine Figurendatei.";
+
+// Files written by the program do not nest compounds at all; a file that nests them deeper
+// than this is damaged or made to harm, and every step of drawing, saving and freeing a
+// figure would go as deep.
+inline constexpr int MaxCompoundDepth = 64;
 
 // Writes sections to a text file. Headers are made unique within the file (without
 // regard to case, as readers look them up): a repeated name gets " #2", " #3", ...
@@ -47,16 +53,32 @@ struct TIniSection {
 };
 
 // Every section of an INI-form text in file order. Sections are kept apart even when
-// their headers repeat, so each figure of a file reads its own lines.
-std::vector<TIniSection> ReadIniSections(TextFileReader& file);
+// their headers repeat, so each figure of a file reads its own lines. Lines outside any
+// section that are neither blank nor comments are counted in *stray.
+std::vector<TIniSection> ReadIniSections(TextFileReader& file, size_t* stray = nullptr);
 
 enum class TSaveResult { Ok, CannotCreate, WriteError };
-enum class TLoadResult { Ok, CannotOpen, UnknownType };
+// NotFigures: no text, or text without a single section.
+enum class TLoadResult { Ok, CannotOpen, UnknownType, NotFigures };
 
-// Writes every figure of the list, compounds with their members.
+// What loading left out; loading goes on after each.
+struct TLoadReport {
+  int Skipped = 0;          // figures without the points their kind needs
+  int BrokenCompounds = 0;  // compounds with such a member, left out with all their members
+  int TooDeep = 0;          // compounds nested deeper than MaxCompoundDepth, left out likewise
+  int Total() const { return Skipped + BrokenCompounds + TooDeep; }
+};
+// The report as German lines for the user; empty when nothing was left out.
+std::vector<std::string> LoadReportLines(const TLoadReport& report);
+
+// Writes every figure of the list, compounds with their members. The file is written whole
+// or not at all: on WriteError an old file of that name stays as it was.
 TSaveResult SaveFigures(const std::string& fileName, const TObjList& list);
 // Appends the figures of the file to the list. On UnknownType the figures read before
-// stay. A section without the points its kind needs is left out, counted in *skipped,
-// and loading goes on.
+// stay. A figure without the points its kind needs is left out; so is a compound with such
+// a member, or nested too deep, with all its members, since members that move up would
+// measure the wrong parts.
+TLoadResult LoadFigures(const std::string& fileName, TObjList& list, TLoadReport& report);
+TLoadResult LoadFiguresFrom(TextFileReader& file, TObjList& list, TLoadReport& report);
+// The same, with the count of every figure left out in *skipped.
 TLoadResult LoadFigures(const std::string& fileName, TObjList& list, int* skipped = nullptr);
-TLoadResult LoadFiguresFrom(TextFileReader& file, TObjList& list, int* skipped = nullptr);

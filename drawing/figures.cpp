@@ -125,10 +125,10 @@ void TCircle::Draw() {
   int32_t r;
   if (Options.KreisMitte) {
     c = Pt(0);
-    r = Round(Dist(0, 1));
+    r = ScreenCoord(Dist(0, 1));
   } else {
     c = ScreenMidPoint(EPt(0), EPt(1));
-    r = Round(Dist(0, 1) * 0.5L);
+    r = ScreenCoord(Dist(0, 1) * 0.5L);
   }
   DrawCanvas->Ellipse(c.x - r, c.y - r, c.x + r, c.y + r);
   WriteResults();
@@ -229,7 +229,7 @@ void TArc::Draw() {
   TDrawObject::Draw();
   if (!DrawCanvas || !HasPoints(3)) return;
   const TScreenPoint c = Pt(0);
-  const int32_t r = Round(Dist(0, 1));
+  const int32_t r = ScreenCoord(Dist(0, 1));
   DrawCanvas->Arc(c.x - r, c.y - r, c.x + r, c.y + r, Pt(1), Pt(2));
   WriteResults();
 }
@@ -357,7 +357,8 @@ void TReck::WriteResults() {
   if (Options.SeitenProportion && Dist(1, 2) != 0 && DrawCanvas) {
     const std::string t = RatioText(Dist(0, 1) / Dist(1, 2));
     const TScreenPoint p0 = Pt(0), p2 = Pt(2);
-    DrawCanvas->TextOut({Round((p2.x + p0.x) * 0.5L), Round((p2.y + p0.y) * 0.5L)}, t);
+    const Real mx = (static_cast<Real>(p2.x) + p0.x) * 0.5L, my = (static_cast<Real>(p2.y) + p0.y) * 0.5L;
+    DrawCanvas->TextOut({ScreenCoord(mx), ScreenCoord(my)}, t);
   }
 }
 

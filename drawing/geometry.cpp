@@ -13,12 +13,16 @@ namespace {
 constexpr Real Pi = std::numbers::pi_v<long double>;
 }
 
-int32_t Round(Real v) {
-  constexpr Real lo = std::numeric_limits<int32_t>::min();
-  constexpr Real hi = std::numeric_limits<int32_t>::max();
+namespace {
+
+// Nearest integer within [-limit, limit], halves to the even neighbour.
+template <int32_t Low, int32_t High>
+int32_t RoundWithin(Real v) {
+  constexpr Real lo = Low;
+  constexpr Real hi = High;
   if (!(v > lo && v < hi)) {  // rare: one test keeps the common path short
     if (std::isnan(v)) return 0;
-    return v <= lo ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int32_t>::max();
+    return v <= lo ? Low : High;
   }
   // Adding 1.5 * 2^63 leaves no bits below the units, so the sum is rounded to a whole
   // number in the current mode (halves to the even neighbour) as lrint would, without
@@ -30,22 +34,26 @@ int32_t Round(Real v) {
   return static_cast<int32_t>(static_cast<double>(whole));
 }
 
+}  // namespace
+
+int32_t Round(Real v) {
+  return RoundWithin<std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()>(v);
+}
+
+int32_t ScreenCoord(Real v) { return RoundWithin<-ScreenLimit, ScreenLimit>(v); }
+
 void TEPoint::MoveTo(Real x, Real y) {
-  X = x;
-  Y = y;
+  X = BoundedCoordinate(x);
+  Y = BoundedCoordinate(y);
 }
 
 void TEPoint::TurnTo(Real cx, Real cy, Real angle) {
   const Real d = PointDistance(cx, cy, X, Y);
   const Real phi = DirAngle(cx, cy, X, Y);
-  X = cx + d * std::cos(phi + angle);
-  Y = cy - d * std::sin(phi + angle);
+  MoveTo(cx + d * std::cos(phi + angle), cy - d * std::sin(phi + angle));
 }
 
-void TEPoint::ScaleTo(Real cx, Real cy, Real factor) {
-  X = cx + factor * (X - cx);
-  Y = cy + factor * (Y - cy);
-}
+void TEPoint::ScaleTo(Real cx, Real cy, Real factor) { MoveTo(cx + factor * (X - cx), cy + factor * (Y - cy)); }
 
 void TEPoint::ForceToLine(const TEPoint& p, int32_t& x, int32_t& y) const {
   const Real dx = p.X - X;
@@ -61,7 +69,7 @@ Real TEPoint::Distance(const TEPoint& p) const { return PointDistance(X, Y, p.X,
 
 Real TEPoint::Angle(const TEPoint& p) const { return DirAngle(X, Y, p.X, p.Y); }
 
-TScreenPoint TEPoint::ScreenPt() const { return {Round(X), Round(Y)}; }
+TScreenPoint TEPoint::ScreenPt() const { return {ScreenCoord(X), ScreenCoord(Y)}; }
 
 std::unique_ptr<TEPoint> TEPoint::Copy() const { return std::make_unique<TEPoint>(X, Y); }
 
@@ -111,7 +119,7 @@ TRealPoint MidPoint(const TEPoint& a, const TEPoint& b) {
 
 TScreenPoint ScreenMidPoint(const TEPoint& a, const TEPoint& b) {
   const TRealPoint m = MidPoint(a, b);
-  return {Round(m.X), Round(m.Y)};
+  return {ScreenCoord(m.X), ScreenCoord(m.Y)};
 }
 
 TRealPoint QuarterPoint(const TEPoint& a, const TEPoint& b, Real s) {

@@ -24,13 +24,29 @@ struct TRealPoint {
 // Nearest integer, halves to the even neighbour; clamped to the 32-bit range.
 int32_t Round(Real v);
 
+// Screen positions of points, and radii, stay within ±ScreenLimit: far off any screen, and
+// small enough that boxes, label positions and point marks made from them fit 32 bits.
+inline constexpr int32_t ScreenLimit = (1 << 29) - 1;
+// Round, clamped to ±ScreenLimit.
+int32_t ScreenCoord(Real v);
+
+// Points stay within ±CoordinateLimit pixels: beyond any screen or scale a user makes, and
+// so far inside the extended reals that sums, differences and squares of coordinates
+// never overflow, and every coordinate is written as a number that reads back. A point
+// moved, turned or scaled beyond the limit stops there; one that is no number goes to 0.
+inline constexpr Real CoordinateLimit = 1e300L;
+inline Real BoundedCoordinate(Real v) {
+  if (!(v >= -CoordinateLimit)) return v != v ? 0 : -CoordinateLimit;
+  return v > CoordinateLimit ? CoordinateLimit : v;
+}
+
 class TEPoint {
  public:
   Real X = 0;
   Real Y = 0;
 
   TEPoint() = default;
-  TEPoint(Real x, Real y) : X(x), Y(y) {}
+  TEPoint(Real x, Real y) : X(BoundedCoordinate(x)), Y(BoundedCoordinate(y)) {}
 
   void MoveTo(Real x, Real y);
   // Counter-clockwise on the screen for a positive angle (radians).

@@ -4,6 +4,8 @@ set -eu
 PKGS="cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
 libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils python3 openbox fonts-dejavu-core"
 missing=""
+# The figures tests make a German locale from its sources to check that numbers keep ".".
+PKGS="$PKGS locales"
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done

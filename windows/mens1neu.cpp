@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QWindow>
+#include <cmath>
 
 #include "components/HLEdit.h"
 #include "core/numtext.h"
@@ -101,6 +102,11 @@ TUnit TFNeu::MakeUnit() const {
   TUnit unit;
   unit.Name = name.toStdString();
   unit.Factor = EdMeter->ValueFloat() / quantity;
+  // A unit without a length converts every value into the same result.
+  if (unit.Factor == 0)
+    throw MensoldeError("Die neue Einheit hätte keine Länge: „entspricht in m“ muss ein Wert ungleich 0 sein.");
+  if (!std::isfinite(unit.Factor))
+    throw MensoldeError("„entspricht in m“ geteilt durch die Quantität ergibt keine darstellbare Zahl.");
   unit.Offset = EdAdd->ValueFloat();
   unit.Subdivisions = 0;
   return unit;

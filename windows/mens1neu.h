@@ -25,7 +25,8 @@ class TFNeu : public TForm {
 
   // Why a name cannot go into the catalogue file (German, for the user); empty when usable.
   static QString NameProblem(const QString& name);
-  // The unit the fields describe; throws DivByZeroError for a quantity of 0.
+  // The unit the fields describe; throws DivByZeroError for a quantity of 0 and
+  // MensoldeError for a factor of 0 or one too large to hold.
   TUnit MakeUnit() const;
 
   QLabel* Label1 = nullptr;

@@ -2,13 +2,27 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <limits>
 #include <sstream>
 
 #include "core/catalogue.h"
+#include "tests/core/file_size_limit.h"
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 namespace {
+
+// Latin-1 text as UTF-16 with its byte order mark.
+std::string Utf16(const std::string& latin1, bool littleEndian) {
+  std::string out = littleEndian ? "\xFF\xFE" : "\xFE\xFF";
+  for (char c : latin1) {
+    out += littleEndian ? c : '\0';
+    out += littleEndian ? '\0' : c;
+  }
+  return out;
+}
 
 TCatalogue FromText(const std::string& bytes) {
   TCatalogue catalogue;
@@ -190,6 +204,17 @@ TEST(Catalogue, BadNumbersNameTheTextAndTheUnitAndKeepEarlierFields) {
   TUnit u;
   EXPECT_THROW(c.LookupUnit(u, 1), ConvertError);
 
+  // A damaged file's megabyte of a field or name is quoted cut short, as typed numbers are.
+  const std::string huge(1 << 20, '7');
+  TCatalogue damaged = FromText("[K]\t1\n" + huge + "x\t" + huge + "x\n");
+  try {
+    damaged.LookupUnit(u, 1);
+    ADD_FAILURE();
+  } catch (const ConvertError& e) {
+    EXPECT_LT(std::string(e.what()).size(), 300u);
+    EXPECT_NE(std::string(e.what()).find("„7777777777"), std::string::npos) << e.what();
+  }
+
   TUnit kept{9, 8, 7, "vorher"};
   EXPECT_THROW(c.LookupUnit(kept, 99), RangeError);
   EXPECT_EQ(kept.Name, "vorher");
@@ -229,6 +254,8 @@ TEST(CatalogueFile, ReadsEveryLineEndAndEncoding) {
       {"cr", "[Maße]\t2\rFuß\t0.3"},
       {"1252", "[Ma\xDF" "e]\t2\r\nFu\xDF\t0.3\r\n"},
       {"bom", "\xEF\xBB\xBF[Maße]\t2\nFuß\t0.3\n"},
+      {"utf16le", Utf16("[Ma\xDF" "e]\t2\r\nFu\xDF\t0.3\r\n", true)},
+      {"utf16be", Utf16("[Ma\xDF" "e]\t2\nFu\xDF\t0.3\n", false)},
   };
   for (const auto& [name, bytes] : files) {
     SCOPED_TRACE(name);
@@ -245,6 +272,26 @@ TEST(CatalogueFile, ReadsEveryLineEndAndEncoding) {
     ADD_FAILURE();
   } catch (const CatalogueFileError& e) {
     EXPECT_STREQ(e.what(), "Datei nicht gefunden!");
+  }
+}
+
+TEST(CatalogueFile, FilesThatAreNoCatalogueAreRefusedWithTheirReason) {
+  TempDir dir;
+  const std::string big = dir.File("big.txt", "");
+  fs::resize_file(big, MaxCatalogueBytes + 1);
+  const std::pair<std::string, const char*> cases[] = {
+      {dir.File("mens1.png", "\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\x01\0"s), "ist keine Textdatei"},
+      {dir.File("utf16.txt", Utf16("[K]\t1\r\nm\t1\r\n", true).substr(2)), "ist keine Textdatei"},  // no mark
+      {big, "ist mit 16.0 MB zu groß für einen Einheitenkatalog (höchstens 16 MB)"},
+  };
+  for (const auto& [path, reason] : cases) {
+    TCatalogue c;
+    try {
+      LoadCatalogue(c, path);
+      ADD_FAILURE() << path;
+    } catch (const CatalogueFileError& e) {
+      EXPECT_NE(std::string(e.what()).find(reason), std::string::npos) << e.what();
+    }
   }
 }
 
@@ -267,6 +314,52 @@ TEST(CatalogueFile, AppendEndsAnUnterminatedLastLineAndReadsBack) {
   EXPECT_EQ(foot.Subdivisions, 0);  // not part of the line
 }
 
+TEST(CatalogueFile, AppendWritesFactorsThatReadBackWithEighteenDigits) {
+  const std::pair<Real, const char*> cases[] = {
+      {1e-35L, "1E-35"},  // 30 decimals made it 0
+      {1.7L / 3, "0.566666666666666667"},
+      {-2.5e-13L, "-2.5E-13"},
+      {1e-11L / 3, "0.00000000000333333333333333333"},
+      {1e-12L / 3, "3.33333333333333333E-13"},
+      {1e20L / 3, "3.33333333333333333E+19"},
+      {1e-4000L, "1E-4000"},
+      {1.5L, "1.5"},
+  };
+  TempDir dir;
+  std::string expected = "[K]\t1\r\n";
+  const std::string path = dir.File("mens1.txt", expected);
+  for (const auto& [factor, text] : cases) {
+    AppendUnitLine(TUnit{factor, factor, 0, text}, path);
+    expected += std::string(text) + "\t" + text + "\t" + text + "\r\n";
+  }
+  EXPECT_EQ(TempDir::Read(path), expected);
+  TCatalogue c;
+  LoadCatalogue(c, path);
+  for (const auto& [factor, text] : cases) {
+    TUnit u;
+    c.LookupUnit(u, c.FindUnit(text));
+    EXPECT_EQ(FixedText(u.Factor / factor, 17), FixedText(1, 17)) << text;
+    EXPECT_EQ(FixedText(u.Offset / factor, 17), FixedText(1, 17)) << text;
+  }
+}
+
+TEST(CatalogueFile, AppendThatFailsToWriteLeavesTheFileByteForByte) {
+  TempDir dir;
+  const std::string original = "[K]\t1\r\nm\t1\r\nEnde\x1A" "danach\r\n";
+  const std::string path = dir.File("mens1.txt", original);
+  {
+    FileSizeLimit full(original.size() + 5);  // room for a few bytes of the new line only
+    try {
+      AppendUnitLine(TUnit{0.5L, 0, 0, std::string(2000, 'E')}, path);
+      ADD_FAILURE();
+    } catch (const MensoldeError& e) {
+      EXPECT_NE(std::string(e.what()).find("die Datei ist unverändert"), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(TempDir::Read(path), original);
+  EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(path).parent_path()), fs::directory_iterator()), 1);
+}
+
 TEST(CatalogueFile, AppendKeepsTheFilesOwnLineEndsAndEncoding) {
   TempDir dir;
   std::string path = dir.File("mens1.txt", "[Maße]\t1\nm\t1\n");
@@ -284,6 +377,11 @@ TEST(CatalogueFile, AppendRefusesWhatWouldNotReadBackAndLeavesTheFileAlone) {
   }
   // The code page of this file has no Greek letters.
   EXPECT_THROW(AppendUnitLine(TUnit{1, 0, 0, "πούς"}, path), MensoldeError);
+  // A unit without a length, or with a factor or offset that is no number.
+  constexpr Real inf = std::numeric_limits<Real>::infinity();
+  for (const TUnit& unit : {TUnit{0, 0, 0, "null"}, TUnit{inf, 0, 0, "unendlich"},
+                            TUnit{1, std::numeric_limits<Real>::quiet_NaN(), 0, "nan"}})
+    EXPECT_THROW(AppendUnitLine(unit, path), MensoldeError) << unit.Name;
   EXPECT_EQ(TempDir::Read(path), original);
   EXPECT_THROW(AppendUnitLine(TUnit{1, 0, 0, "x"}, path + ".fehlt"), MensoldeError);
   EXPECT_FALSE(fs::exists(path + ".fehlt"));

@@ -94,6 +94,12 @@ TEST_F(CliFigures, FailuresHaveTheirExitCodes) {
   EXPECT_EQ(missing.out, "");
   EXPECT_NE(missing.err.find("Datei konnte nicht geöffnet werden!"), std::string::npos) << missing.err;
 
+  Write("picture.txt", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16));
+  const CliRun binary = Cli({"picture.txt"});
+  EXPECT_EQ(binary.code, 5);
+  EXPECT_EQ(binary.out, "");
+  EXPECT_EQ(binary.err, "mensolde-cli: „picture.txt“: Die Datei ist keine Figurendatei.\n");
+
   // The figures before an unknown type are listed; nothing is saved.
   Write("bad.txt", kLine + Crlf("[X]\nTY=TKreis\n") + kReck);
   const CliRun bad = Cli({"--save", "out.txt", "bad.txt"});
@@ -120,11 +126,14 @@ TEST_F(CliFigures, EmptyFileListsNothing) {
 }
 
 TEST_F(CliFigures, FiguresWithoutTheirPointsAreLeftOutWithANote) {
-  Write("f.txt", Crlf("[A]\nTY=TCircle\nMI=1\n") + kLine);
+  // A figure without its points, and a compound whose member lacks them.
+  Write("f.txt", Crlf("[A]\nTY=TCircle\nMI=1\n") + kLine + Crlf("[R]\nTY=TRatio\nObjects=2\n[B]\nTY=TLine\n") + kLine);
   const CliRun run = Cli({"f.txt"});
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.out, "TLine\nLänge :\t100.00\nWinkel zur Y-Achse: 90.00°\n");
-  EXPECT_NE(run.err.find("1 Figur mit zu wenigen Punkten ausgelassen."), std::string::npos) << run.err;
+  EXPECT_EQ(run.err,
+            "mensolde-cli: 1 Figur mit zu wenigen Punkten ausgelassen.\n"
+            "mensolde-cli: 1 Verbundfigur mit beschädigtem Element samt allen Elementen ausgelassen.\n");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ const char* const kPieces[] = {
     "[", "]", "\t", "\t", "\t", ";", "1", "0", "12", "0.3048", ".", "-", "+", "e", "E5", "/", " ",
     "Fuß", "\xDF", "\xC3", "\xA4", "\xEF\xBB\xBF", "\x1A", "\r", "\n", "\r\n", "\0",
     "99999999999999999999", "2147483648", "1e4932", "1e-4950", "nan", "inf", "0x10",
+    "\xFF\xFE", "\xFE\xFF", "\xD8", "\xDC",  // UTF-16 by its mark, surrogates
 };
 
 std::string RandomCatalogue(std::mt19937_64& rng) {
@@ -38,13 +39,21 @@ std::string RandomCatalogue(std::mt19937_64& rng) {
 }  // namespace
 
 TEST(FuzzCatalogue, RandomFilesNeverBreakReadingOrLookup) {
-  long values = 0, errors = 0;
+  long values = 0, errors = 0, refused = 0;
   for (uint64_t seed : {1u, 2u, 3u, 4u}) {
     std::mt19937_64 rng(seed);
     for (int input = 0; input < 25000; ++input) {
       std::string bytes = RandomCatalogue(rng);
       TCatalogue c;
-      LoadCatalogueBytes(c, bytes);
+      try {
+        LoadCatalogueBytes(c, bytes);
+      } catch (const CatalogueFileError&) {
+        // Only a NUL character makes bytes no text; the catalogue is then left empty.
+        ASSERT_NE(bytes.find('\0'), std::string::npos);
+        ASSERT_EQ(c.Count(), 0);
+        ++refused;
+        continue;
+      }
       const auto& e = c.Entries();
       for (int i = 0; i < c.Count(); ++i) {
         // Depth-first: parents come first, a first child directly after its parent.
@@ -77,4 +86,5 @@ TEST(FuzzCatalogue, RandomFilesNeverBreakReadingOrLookup) {
   // The generator reaches both outcomes often, or it tests nothing.
   EXPECT_GT(values, 10000);
   EXPECT_GT(errors, 10000);
+  EXPECT_GT(refused, 1000);
 }

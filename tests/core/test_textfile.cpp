@@ -3,12 +3,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 #include "core/textfile.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 using Lines = std::vector<std::string>;
 
 class TextFileTest : public ::testing::Test {
@@ -76,6 +78,11 @@ TEST_F(TextFileTest, DetectsUtf8ElseWindows1252) {
       {"\xC0\xAF", "À¯", TextEncoding::Windows1252},          // overlong form is no UTF-8
       {"\xED\xA0\x80", "í\xC2\xA0€", TextEncoding::Windows1252},  // neither is a surrogate
       {"plain", "plain", TextEncoding::Windows1252},
+      // UTF-16 by its byte order mark: a pair of surrogates is one character, an unpaired
+      // one and a lone last byte become U+FFFD, a Ctrl-Z unit ends the file.
+      {"\xFF\xFE" "F\0u\0\xDF\0 \0=\xD8\0\xDE\r\0\n\0"s, "Fuß 😀", TextEncoding::Utf16LE},
+      {"\xFE\xFF\0F\0u\0\xDF\xD8\0\0x\0"s, "Fuß�x�", TextEncoding::Utf16BE},
+      {"\xFF\xFE" "a\0\x1A\0b\0"s, "a", TextEncoding::Utf16LE},
   };
   for (const auto& c : cases) {
     TextFileReader reader;
@@ -96,12 +103,29 @@ TEST_F(TextFileTest, Windows1252RoundTripsEveryByte) {
   EXPECT_EQ(Windows1252FromUtf8("a→b😀c\xFF" "d"), "a?b?c?d");
 }
 
-TEST_F(TextFileTest, OpenFailsCleanly) {
+TEST_F(TextFileTest, OpenFailsCleanlyAndSaysWhy) {
+  Put("picture.png", "\x89PNG\r\n\x1A\n\0\0\0\rIHDR"s);  // its Ctrl-Z comes before the first NUL
+  Put("nul.txt", "[Maße]\t1\r\nm\0\t1\r\n"s);
+  Put("utf16-without-mark.txt", "m\0\t\0" "1\0"s);
+  Put("big.txt", std::string(1000, 'x'));
+  const std::pair<std::string, TextFileStatus> cases[] = {
+      {Path("missing.txt"), TextFileStatus::CannotOpen},
+      {dir_.string(), TextFileStatus::CannotOpen},  // a folder
+      {Path("picture.png"), TextFileStatus::NotText},
+      {Path("nul.txt"), TextFileStatus::NotText},
+      {Path("utf16-without-mark.txt"), TextFileStatus::NotText},
+      {Path("big.txt"), TextFileStatus::TooLarge},
+  };
+  for (const auto& [name, status] : cases) {
+    TextFileReader reader;
+    EXPECT_FALSE(OpenTextFile(name, reader, 999)) << name;
+    EXPECT_EQ(reader.Status(), status) << name;
+    std::string line;
+    EXPECT_FALSE(reader.ReadLine(line));
+  }
   TextFileReader reader;
-  EXPECT_FALSE(OpenTextFile(Path("missing.txt"), reader));
-  EXPECT_FALSE(OpenTextFile(dir_.string(), reader));  // a folder
-  std::string line;
-  EXPECT_FALSE(reader.ReadLine(line));
+  ASSERT_TRUE(OpenTextFile(Path("big.txt"), reader, 1000));
+  EXPECT_EQ(reader.Status(), TextFileStatus::Ok);
 }
 
 TEST_F(TextFileTest, CreateWritesWindows1252WithCrLf) {
@@ -144,8 +168,10 @@ TEST_F(TextFileTest, AppendKeepsTheFilesStyleAndEndsItsLastLine) {
       {"a\rb", "a\rb\rNeu \xDF\r"},                                        // CR, ASCII: 1252
       {"\xEF\xBB\xBF" "a\n", "\xEF\xBB\xBF" "a\nNeu ß\n"},               // marked UTF-8
       {"", "Neu \xDF\r\n"},
-      {"a\r\n\x1A", "a\r\nNeu \xDF\r\n"},                                  // old end mark
-      {"a\r\nb\x1A" "junk", "a\r\nb\r\nNeu \xDF\r\n"},
+      {"a\r\n\x1A", "a\r\nNeu \xDF\r\n\x1A"},                              // old end mark
+      {"a\r\nb\x1A" "kept", "a\r\nb\r\nNeu \xDF\r\n\x1A" "kept"},
+      {"\xFF\xFE" "a\0\n\0"s, "\xFF\xFE" "a\0\n\0N\0e\0u\0 \0\xDF\0\n\0"s},
+      {"\xFE\xFF\0a\0\x1A\0z"s, "\xFE\xFF\0a\0\r\0\n\0N\0e\0u\0 \0\xDF\0\r\0\n\0\x1A\0z"s},
   };
   for (const auto& c : cases) {
     Put("cat.txt", c.before);
@@ -161,6 +187,29 @@ TEST_F(TextFileTest, AppendKeepsTheFilesStyleAndEndsItsLastLine) {
   TextFileWriter writer;
   EXPECT_FALSE(AppendTextFile(Path("missing.txt"), writer));
   EXPECT_FALSE(fs::exists(Path("missing.txt")));
+}
+
+TEST_F(TextFileTest, ReplacingKeepsModeAndLinkAndLeavesNothingBehind) {
+  Put("cat.txt", "a\n");
+  fs::permissions(Path("cat.txt"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink("cat.txt", Path("link.txt"));
+  TextFileWriter writer;
+  ASSERT_TRUE(AppendTextFile(Path("link.txt"), writer));
+  writer.WriteLine("b");
+  ASSERT_TRUE(writer.Close());
+  EXPECT_TRUE(fs::is_symlink(Path("link.txt")));
+  EXPECT_EQ(Get("cat.txt"), "a\nb\n");
+  EXPECT_EQ(fs::status(Path("cat.txt")).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+  // A writer given up before Close leaves the old file as it was.
+  {
+    TextFileWriter dropped;
+    ASSERT_TRUE(CreateTextFile(Path("cat.txt"), dropped));
+    dropped.WriteLine("never");
+  }
+  EXPECT_EQ(Get("cat.txt"), "a\nb\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);  // no temporary file
 }
 
 }  // namespace

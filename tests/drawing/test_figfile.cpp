@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "core/settings.h"
@@ -16,8 +17,10 @@
 #include "drawing/measureglobals.h"
 #include "drawing/objlist.h"
 #include "drawing/recordingcanvas.h"
+#include "tests/core/file_size_limit.h"
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 namespace {
 
@@ -266,6 +269,72 @@ TEST_F(FigFile, SectionsWithTooFewPointsAreLeftOut) {
   EXPECT_EQ(list.ObjNr(1)->PointCount(), 9);
 }
 
+TEST_F(FigFile, ACompoundWithADamagedMemberIsLeftOutWhole) {
+  // The spacing line of an intercolumniation has lost a point: its members must not move
+  // up, or the second column's radius would be reported as the spacing.
+  const std::string column = Section("C", "TCircle", {{0, 0}, {20, 0}});
+  const std::string text = "[I]\r\nTY=TInterCol\r\nObjects=3\r\n" + column + Section("S", "TLine", {{20, 0}}) +
+                           column + Section("L", "TLine", {{0, 0}, {10, 0}}) +
+                           "[R]\r\nTY=TRatio\r\nObjects=2\r\n" + Section("A", "TLine", {{0, 0}, {0, -100}}) +
+                           Section("B", "TLine", {{0, -100}, {-100, -100}});
+  TObjList list;
+  WriteBytes("in.txt", text);
+  TLoadReport report;
+  ASSERT_EQ(LoadFigures(PathOf("in.txt"), list, report), TLoadResult::Ok);
+  EXPECT_EQ(ClassNames(list), (std::vector<std::string>{"TLine", "TRatio"}));
+  EXPECT_EQ(AsCompound(list.ObjNr(1))->MemberCount(), 2);
+  EXPECT_EQ(report.BrokenCompounds, 1);
+  EXPECT_EQ(report.Skipped, 0);
+  EXPECT_EQ(LoadReportLines(report),
+            std::vector<std::string>{"1 Verbundfigur mit beschädigtem Element samt allen Elementen ausgelassen."});
+}
+
+TEST_F(FigFile, CompoundsNestedTooDeepAreLeftOutAndTheRestLoads) {
+  // Each compound takes the next one as its only member, the last one a line.
+  const auto nested = [](int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += "[V]\r\nTY=TCompound\r\nObjects=1\r\n";
+    return text + Section("L", "TLine", {{0, 0}, {10, 0}});
+  };
+  const std::string after = Section("Z", "TCircle", {{5, 5}, {9, 5}});
+  for (const int depth : {MaxCompoundDepth, MaxCompoundDepth + 1, 200000}) {
+    SCOPED_TRACE(depth);
+    TObjList list;
+    WriteBytes("in.txt", nested(depth) + after);
+    TLoadReport report;
+    ASSERT_EQ(LoadFigures(PathOf("in.txt"), list, report), TLoadResult::Ok);
+    if (depth > MaxCompoundDepth) {
+      EXPECT_EQ(ClassNames(list), (std::vector<std::string>{"TCircle"}));
+      EXPECT_EQ(report.TooDeep, 1);
+      continue;
+    }
+    ASSERT_EQ(ClassNames(list), (std::vector<std::string>{"TCompound", "TCircle"}));
+    EXPECT_EQ(report.Total(), 0);
+    // As deep as allowed, the figures draw, save and load again as they were.
+    list.ResetList();
+    list.Draw();
+    ASSERT_EQ(SaveFigures(PathOf("out.txt"), list), TSaveResult::Ok);
+    TObjList again;
+    ASSERT_EQ(LoadFigures(PathOf("out.txt"), again, report), TLoadResult::Ok);
+    ASSERT_EQ(again.Count(), 2);
+    ExpectLoadedLike(*list.ObjNr(0), *again.ObjNr(0));
+  }
+}
+
+TEST_F(FigFile, FilesThatAreNoFiguresFileAreSaidToBe) {
+  const std::pair<std::string, TLoadResult> cases[] = {
+      {"\x89PNG\r\n\x1A\n\0\0\0\rIHDR"s, TLoadResult::NotFigures},
+      {"[Maße]\t1\r\nm\t1\r\n"s, TLoadResult::UnknownType},  // a catalogue: sections without a type
+      {"Länge 12 m\r\n"s, TLoadResult::NotFigures},             // text, but no section
+      {"; nur ein Kommentar\r\n\r\n"s, TLoadResult::Ok},
+  };
+  for (const auto& [bytes, result] : cases) {
+    TObjList list;
+    EXPECT_EQ(LoadText(bytes, list), result) << bytes;
+    EXPECT_EQ(list.Count(), 0);
+  }
+}
+
 TEST_F(FigFile, CompoundSectionsTakeTheNextSectionsAsMembers) {
   const std::string line = Section("L", "TLine", {{0, 0}, {10, 0}});
   struct Case {
@@ -351,6 +420,19 @@ TEST_F(FigFile, SaveFailuresAreReported) {
   if (fs::exists("/dev/full")) {
     EXPECT_EQ(SaveFigures("/dev/full", list), TSaveResult::WriteError);
   }
+}
+
+TEST_F(FigFile, ASaveThatFailsLeavesTheOldFileByteForByte) {
+  TObjList list;
+  for (int i = 0; i < 50; ++i) Clicks(list, KindLine, {{0, i}, {10, i}});
+  const std::string old = Section("Alt", "TLine", {{1, 1}, {2, 2}});
+  WriteBytes("out.txt", old);
+  {
+    FileSizeLimit full(old.size());  // a disk that holds no more than the old file
+    EXPECT_EQ(SaveFigures(PathOf("out.txt"), list), TSaveResult::WriteError);
+  }
+  EXPECT_EQ(ReadBytes(PathOf("out.txt")), old);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
 }  // namespace

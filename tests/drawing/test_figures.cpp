@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 
 #include "core/settings.h"
@@ -571,6 +575,58 @@ TEST_F(Figures, DamagedSections) {
   EXPECT_EQ(circle->Pt(2), (TScreenPoint{-10, 0}));
 }
 
+TEST_F(Figures, FarOffTheScreenBoxesLabelsAndMarksStayInRange) {
+  // Points near the ends of the 32-bit range, where centre plus radius, the sum of two
+  // corners and the far edge of a point mark would overflow.
+  constexpr Real edge = 2147483600;
+  Settings.Style.PunkteAnzeigen = true;
+  Settings.Style.SeitenProportion = true;
+  std::vector<std::unique_ptr<TDrawObject>> figures;
+  const auto add = [&](std::unique_ptr<TDrawObject> f, std::initializer_list<std::pair<Real, Real>> points) {
+    for (auto [x, y] : points) f->NewPoint(x, y);
+    f->Finish();
+    figures.push_back(std::move(f));
+  };
+  add(std::make_unique<TCircle>(), {{edge, -edge}, {edge + 100, -edge}});
+  add(std::make_unique<TArc>(), {{-edge, edge}, {-edge - 100, edge}, {-edge, edge + 100}});
+  add(std::make_unique<TReck>(), {{edge, edge}, {edge + 40, edge}, {edge + 40, edge - 20}, {edge, edge - 20}});
+  add(std::make_unique<TLine>(), {{1e12L, 1e12L}, {-1e12L, -1e12L}});
+  for (const auto& f : figures) {
+    SCOPED_TRACE(f->ClassName());
+    canvas.Clear();
+    f->Draw();
+    ASSERT_FALSE(canvas.Calls.empty());
+    for (const TCanvasCall& c : canvas.Calls) {
+      if (c.Op == TCanvasOp::Ellipse || c.Op == TCanvasOp::Arc || c.Op == TCanvasOp::Rectangle) {
+        EXPECT_LT(c.Points[0].x, c.Points[1].x);
+        EXPECT_LT(c.Points[0].y, c.Points[1].y);
+      }
+      if (c.Op == TCanvasOp::Text && f->ClassName() == "TReck") {
+        EXPECT_GT(c.Points[0].x, 0) << c.Text;
+      }
+    }
+  }
+}
+
+TEST_F(Figures, NumbersBeyondAnyScreenAreStillWrittenAsNumbers) {
+  // An arc at 1e4000: its distances overflowed and its end point became "-nan".
+  auto arc = Make<TArc>("Bogen1");
+  for (auto [x, y] : {std::pair{0.0L, 0.0L}, {1e4000L, 0.0L}, {0.0L, 1e4000L}}) arc->NewPoint(x, y);
+  arc->Finish();
+  arc->Scale(0, 0, 1e4000L);
+  LineWriter out;
+  arc->SaveToFile(out);
+  for (const std::string& line : out.Lines) {
+    if (line[0] != 'X' && line[0] != 'Y') continue;
+    const std::string value = line.substr(line.find('=') + 1);
+    EXPECT_LE(std::fabs(PlainNumber(value)), CoordinateLimit) << line;  // throws for "nan", "inf"
+  }
+  // Such a coordinate in a file is no pixel of anything.
+  auto loaded = std::make_unique<TLine>();
+  EXPECT_FALSE(loaded->ReadFromFile({"LC=0", "NC=0", "BC=0", "FC=0", "DI=0", "SH=0", "TR=0", "MI=0", "FI=0",
+                                     "Points=2", "X0=0", "Y0=0", "X1=1E4000", "Y1=0"}));
+}
+
 TEST(FigureText, GeneralNotationAndSectionLookup) {
   const std::pair<Real, const char*> cases[] = {
       {120, "120"}, {35.5L, "35.5"}, {-0.0L, "0"}, {-7.25L, "-7.25"}, {1e20L, "1E20"},
@@ -581,6 +637,25 @@ TEST(FigureText, GeneralNotationAndSectionLookup) {
   EXPECT_EQ(SectionValue(lines, "ty"), "TLine");
   EXPECT_EQ(SectionValue(lines, "Empty"), "");
   EXPECT_EQ(SectionValue(lines, "Y0"), "");
+}
+
+TEST(FigureText, GeneralNotationIgnoresTheProcessLocale) {
+  // Under a German locale printf writes 35,5, which the reader takes for no number.
+  char folder[] = "/tmp/mensolde-locale-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string make = "localedef -i de_DE -f UTF-8 " + std::string(folder) + "/de_DE.UTF-8 >/dev/null 2>&1";
+  const int made = std::system(make.c_str());
+  setenv("LOCPATH", folder, 1);
+  const std::string saved = setlocale(LC_NUMERIC, nullptr);
+  const bool german = setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+  if (german) {
+    EXPECT_EQ(GeneralText(35.5L), "35.5");
+    EXPECT_EQ(GeneralText(-1.5e-7L), "-1.5E-7");
+    setlocale(LC_NUMERIC, saved.c_str());
+  }
+  unsetenv("LOCPATH");
+  std::filesystem::remove_all(folder);
+  if (!german) GTEST_SKIP() << "no German locale could be made (localedef " << made << ", package locales)";
 }
 
 TEST(ClassTable, RowsOfTheSimpleKinds) {

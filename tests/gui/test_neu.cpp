@@ -94,6 +94,7 @@ class TestNeu : public QObject {
     QTest::newRow("Elle") << "Elle" << "3" << "1.7" << "0" << QByteArray("Elle\t0.566666666666666667\t0\r\n");
     QTest::newRow("summand") << "Grad" << "2" << "1" << "-0,25" << QByteArray("Grad\t0.5\t-0.25\r\n");
     QTest::newRow("umlaut") << "Fuß" << "1" << "0.3" << "0" << QByteArray("Fu\xDF\t0.3\t0\r\n");
+    QTest::newRow("tiny") << "Winzig" << "1" << "1e-35" << "0" << QByteArray("Winzig\t1E-35\t0\r\n");
   }
   void confirmedUnitIsAppended() {
     QFETCH(QString, name);
@@ -120,26 +121,31 @@ class TestNeu : public QObject {
   void refusedEntries_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("quantity");
+    QTest::addColumn<QString>("metres");
     QTest::addColumn<QString>("message");
-    QTest::newRow("[") << "Elle [alt]" << "1" << "Klammern";
-    QTest::newRow("]") << "Elle]" << "1" << "Klammern";
-    QTest::newRow("tab") << "El\tle" << "1" << "Tabulatoren";
-    QTest::newRow("line break") << "El\nle" << "1" << "Zeilenumbrüche";
-    QTest::newRow("carriage return") << "El\rle" << "1" << "Zeilenumbrüche";
-    QTest::newRow("comment") << ";Elle" << "1" << ";";
-    QTest::newRow("not in the file's code page") << "πῆχυς" << "1" << "Zeichen";
-    QTest::newRow("quantity 0") << "Elle" << "0" << "durch Null";
-    QTest::newRow("quantity invalid") << "Elle" << "abc" << "durch Null";
+    QTest::newRow("[") << "Elle [alt]" << "1" << "1.7" << "Klammern";
+    QTest::newRow("]") << "Elle]" << "1" << "1.7" << "Klammern";
+    QTest::newRow("tab") << "El\tle" << "1" << "1.7" << "Tabulatoren";
+    QTest::newRow("line break") << "El\nle" << "1" << "1.7" << "Zeilenumbrüche";
+    QTest::newRow("carriage return") << "El\rle" << "1" << "1.7" << "Zeilenumbrüche";
+    QTest::newRow("comment") << ";Elle" << "1" << "1.7" << ";";
+    QTest::newRow("not in the file's code page") << "πῆχυς" << "1" << "1.7" << "Zeichen";
+    QTest::newRow("quantity 0") << "Elle" << "0" << "1.7" << "durch Null";
+    QTest::newRow("quantity invalid") << "Elle" << "abc" << "1.7" << "durch Null";
+    QTest::newRow("metres 0") << "Elle" << "1" << "0" << "keine Länge";
+    QTest::newRow("metres invalid") << "Elle" << "1" << "abc" << "keine Länge";
+    QTest::newRow("factor beyond reals") << "Elle" << "1e-4000" << "1e4000" << "keine darstellbare Zahl";
   }
   void refusedEntries() {
     QFETCH(QString, name);
     QFETCH(QString, quantity);
+    QFETCH(QString, metres);
     QFETCH(QString, message);
     TFNeu dialog;
     dialog.CatalogueFile = catalogue_.toStdString();
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    Fill(dialog, name, quantity, "1.7", "0");
+    Fill(dialog, name, quantity, metres, "0");
     QVERIFY_THROWS_EXCEPTION(MensoldeError, dialog.BOKClick());
     // The button reports through the general error report.
     QTest::mouseClick(dialog.BOK, Qt::LeftButton);
