@@ -105,7 +105,8 @@ TFMessen::TFMessen(QWidget* parent) : TForm(parent, Qt::Tool | Qt::FramelessWind
   setFont(f);
   resize(DesignWidth, BarHeight);
   BuildControls();
-  if (App.FMain) SetBackground(App.FMain->Background());
+  if (App.FMain) picture_ = App.FMain->Background();
+  SetBackground(picture_);
   EdFaktor->SetValueFloat(1);
   EdResult->SetValueFloat(0);
   EdZu->SetValueFloat(0);
@@ -293,6 +294,9 @@ void TFMessen::Layout() {
   LabelVon->resize(std::max(0, Label4->x() - LabelVon->x() - 5), LabelVon->height());
   LabelZu->move(m + 65, LabelZu->y());
   LabelZu->resize(std::max(0, LabelWinkel->x() - LabelZu->x() - 5), LabelZu->height());
+  // Scaled once here: the live values repaint the bar at every mouse step.
+  if (!picture_.isNull() && Background().size() != size())
+    SetBackground(picture_.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
 void TFMessen::SetKindBoxBusy(bool busy) {
@@ -530,10 +534,10 @@ void StartMeasuring() {
     overlay->setFocus();
     return;
   }
+  bar->SetCapturing(true);
   const TScreenInfo screen = ScreenLayer().ScreenOf(App.FMain);
   const std::vector<QPointer<QWidget>> hidden = HideProgramWindows(overlay);
   WaitUntilGone(hidden);
-  bar->SetCapturing(true);
   const QPointer<TFPixel> o(overlay);
   const QPointer<TFMessen> b(bar);
   overlay->CopyScreen(screen, [o, b, hidden](const QString& failure) {

@@ -4,6 +4,7 @@
 // its direction; takes a known length to calibrate the factor; chooses the kind of the next
 // figure; and carries "M" (picture away / new picture), "C" (wipe figures) and "X" (close).
 
+#include <QPixmap>
 #include <QString>
 #include <cstdint>
 #include <string>
@@ -99,6 +100,7 @@ class TFMessen : public TForm {
   void BuildControls();
   void EndEntry(TEditHL* field);  // leaves the field, which runs its exit work
 
+  QPixmap picture_;  // the background picture as the main window has it
   TEditHL* entered_ = nullptr;  // the field that has the focus within the bar
   bool entryPending_ = false;
   bool capturing_ = false;

@@ -496,8 +496,9 @@ QPoint TFPixel::CursorImagePos() const {
   if (keyCursor_) return keyCursorPos_;
   const QPoint pointer = ScreenLayer().CursorPos() - screen_.Geometry.topLeft();
   const QPoint fromPointer = ToImage(QPointF(pointer));
-  // The last mouse move knows the device pixel; the pointer only the logical one. Where the
-  // pointer has gone on since (over the bar), it wins.
+  // A mouse move with a fraction of a logical pixel (as some platforms give them) knows the
+  // device pixel, the pointer only the logical one. Where the pointer has gone on since
+  // (over the bar), it wins.
   const int slack = static_cast<int>(std::ceil(screen_.Ratio));
   if (mouseSeen_ && std::abs(lastMouse_.x() - fromPointer.x()) <= slack &&
       std::abs(lastMouse_.y() - fromPointer.y()) <= slack)
@@ -849,7 +850,11 @@ void TFPixel::paintEvent(QPaintEvent* event) {
 void TFPixel::mousePressEvent(QMouseEvent* event) {
   // Until the mouse really moves, the cursor keys' exact position is the place.
   const QPoint at = keyCursor_ ? keyCursorPos_ : ToImage(event->position());
-  Reported([&] { FormMouseDown(event->buttons(), event->modifiers(), at); });
+  Reported([&] {
+    // A length entry begun here and not yet taken by the bar ends, as leaving the bar would.
+    if (App.FMessen && App.FMessen->EntryPending()) App.FMessen->FormDeactivate();
+    FormMouseDown(event->buttons(), event->modifiers(), at);
+  });
 }
 
 // The second press of a quick pair arrives as a double click; it is a click all the same.

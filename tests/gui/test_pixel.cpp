@@ -421,6 +421,12 @@ class TestPixel : public QObject {
     QVERIFY(f_.B()->EntryPending());
     TypeToFocus(Qt::Key_Return);
     QCOMPARE(f_.B()->EdFaktor->text(), QString("0.05"));
+    // A click on the picture ends such an entry as leaving the bar does.
+    QTRY_VERIFY(f_.P()->isActiveWindow());
+    MeasuringFixture::Key(Qt::Key_3);
+    f_.Press(QPoint(300, 300));
+    QCOMPARE(f_.B()->EdFaktor->text(), QString("0.03"));
+    QVERIFY(!f_.B()->EntryPending());
   }
 
   void tabGoesToTheFactor() {
