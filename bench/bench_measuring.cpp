@@ -67,17 +67,18 @@ TFakeScreenLayer& FakeOverlay(int n) {
   list.ResetList();
   overlay->CopyScreen(screen.Screen, [](const QString&) {});
   overlay->ShowOverScreen();
+  // Drawn as a user draws them: a move to each point and a click there.
   std::mt19937 random(7);
   std::uniform_int_distribution<int> x(100, Width - 100), y(100, Height - 100), d(-90, 90);
   for (int i = 0; i < n; ++i) {
     const int kind = i % (KindInterCol + 1);
     list.NewKind = static_cast<uint8_t>(kind);
-    const int cx = x(random), cy = y(random);
+    const QPoint start(x(random), y(random));
     const int clicks = kind == KindLine || kind == KindSquare || kind == KindCircle ? 2 : 3;
     for (int c = 0; c < clicks; ++c) {
-      const int px = cx + (c == 0 ? 0 : d(random)), py = cy + (c == 0 ? 0 : d(random));
-      list.Drag(px, py);
-      list.Click(px, py);
+      const QPoint at = c == 0 ? start : start + QPoint(d(random), d(random));
+      overlay->FormMouseMove(at);
+      overlay->FormMouseDown(Qt::LeftButton, Qt::NoModifier, at);
     }
   }
   overlay->ReDraw();
@@ -90,14 +91,20 @@ void SendMove(QWidget* w, QPoint at) {
   QApplication::sendEvent(w, &move);
 }
 
-// From the capture until the overlay is painted over the whole screen (a real X screen).
-void BM_CaptureToOverlayShown(benchmark::State& state) {
+// The real screen layer on an X display; false (and the benchmark skipped) without one.
+bool OnXDisplay(benchmark::State& state) {
   Prepare();
   if (QGuiApplication::platformName() != QLatin1String("xcb")) {
     state.SkipWithError("needs an X display (xvfb-run -s \"-screen 0 3840x2160x24\")");
-    return;
+    return false;
   }
   SetScreenLayer(nullptr);
+  return true;
+}
+
+// From the capture until the overlay is painted over the whole screen (a real X screen).
+void BM_CaptureToOverlayShown(benchmark::State& state) {
+  if (!OnXDisplay(state)) return;
   TFPixel* overlay = App.FPixel;
   const TScreenInfo screen = ScreenLayer().ScreenOf(nullptr);
   for (auto _ : state) {
@@ -123,12 +130,7 @@ BENCHMARK(BM_CaptureToOverlayShown)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 // The whole of "Messen": the program's windows hidden and given time to go, then the capture.
 void BM_StartMeasuring(benchmark::State& state) {
-  Prepare();
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-    state.SkipWithError("needs an X display (xvfb-run -s \"-screen 0 3840x2160x24\")");
-    return;
-  }
-  SetScreenLayer(nullptr);
+  if (!OnXDisplay(state)) return;
   for (auto _ : state) {
     StartMeasuring();
     if (!App.FPixel->isVisible()) {

@@ -40,6 +40,16 @@ wait_for() {  # wait_for SECONDS COMMAND...: until the command succeeds
 }
 visible() { xdotool search --onlyvisible --name "$1"; }
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
+# save_through_dialog KEY TITLE TYPED FILE: the key opens the dialog, the name is typed, FILE appears.
+save_through_dialog() {
+  xdotool key "$1"
+  wait_for 20 visible "^$2\$" || fail "$1 showed no dialog \"$2\""
+  sleep 0.5
+  xdotool type --delay 20 "$3"
+  xdotool key Return
+  wait_for 20 test -s "$4" || fail "$4 was not written"
+  sleep 0.3
+}
 
 export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/.config XDG_RUNTIME_DIR=$tmp/run
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
@@ -145,24 +155,13 @@ for scale in 1 2; do
   sleep 0.5
 
   # F2 saves the figures through the dialog.
-  xdotool key F2
-  wait_for 20 visible '^Graphische Objekte speichern$' || fail "F2 showed no save dialog"
-  sleep 0.5
-  xdotool type --delay 20 "$tmp/figures.txt"
-  xdotool key Return
-  wait_for 20 test -s "$tmp/figures.txt" || fail "the figures file was not written"
-  sleep 0.3
+  save_through_dialog F2 'Graphische Objekte speichern' "$tmp/figures.txt" "$tmp/figures.txt"
   "$bindir/mensolde-cli" figures "$tmp/figures.txt" > "$tmp/figures.out" || fail "mensolde-cli could not read the figures"
   grep -qP '^Länge :\t100\.00$' "$tmp/figures.out" || { cat "$tmp/figures.out"; fail "the saved line does not measure 100"; }
 
   # Shift+F2 saves the picture: the screen's size, the desktop's pixels but for the figure.
-  xdotool key shift+F2
-  wait_for 20 visible '^Bildschirm als Grafikdatei speichern$' || fail "Shift+F2 showed no save dialog"
-  sleep 0.5
-  xdotool type --delay 20 "$tmp/picture"
-  xdotool key Return
-  wait_for 20 test -s "$tmp/picture.bmp" || fail "the picture was not written as picture.bmp"
-  sleep 0.3
+  # A name without extension becomes a .bmp.
+  save_through_dialog shift+F2 'Bildschirm als Grafikdatei speichern' "$tmp/picture" "$tmp/picture.bmp"
   python3 "$tmp/compare.py" "$tmp/desktop.ppm" "$tmp/picture.bmp" 190 290 $((260 + 60 * scale)) $((305 + 20 * scale)) ||
     fail "the saved picture is not the desktop with the figure"
 
