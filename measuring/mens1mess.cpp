@@ -208,8 +208,6 @@ void TFMessen::BuildControls() {
       Reported([this, sender] { EndEntry(sender); });
     });
     e->installEventFilter(this);
-  }
-  for (TEditHL* e : {EdFaktor, EdResult, EdZu}) {
     connect(e, &TEditHL::OnEnter, this, [this](TEditHL* sender) { entered_ = sender; });
     connect(e, &TEditHL::OnExit, this, [this](TEditHL* sender) {
       if (entered_ == sender) entered_ = nullptr;
@@ -437,8 +435,12 @@ void TFMessen::EdResultExit() {
     ~Reset() { flag = false; }
   } reset{inExit_};
   entryPending_ = false;
-  const Real length = EdResult->ValueFloat();
-  EdFaktor->SetValueFloat(PixelDist == 0 ? 1 : length / PixelDist);
+  // Only a length typed in calibrates: a visit to the field must not turn a factor typed
+  // before anything was measured into 1.
+  if (EdResult->text() != EdResult->RememberedText()) {
+    const Real length = EdResult->ValueFloat();
+    EdFaktor->SetValueFloat(PixelDist == 0 ? 1 : length / PixelDist);
+  }
   EdFaktorExit();
 }
 

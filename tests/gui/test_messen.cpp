@@ -107,6 +107,13 @@ class TestMessen : public QObject {
 
   void calibrationWithoutALengthGivesFactorOne() {
     Retype(f_.B()->EdFaktor, "3");
+    // Passing through the length field without typing keeps the factor.
+    Focus(f_.B()->EdResult);
+    QTest::keyClick(f_.B()->EdResult, Qt::Key_Return);
+    QCOMPARE(double(f_.B()->EdFaktor->ValueFloat()), 3.0);
+    Focus(f_.B()->EdZu);
+    QTest::keyClick(f_.B()->EdZu, Qt::Key_Return);
+    QCOMPARE(double(f_.B()->EdFaktor->ValueFloat()), 3.0);
     Retype(f_.B()->EdResult, "50");
     QCOMPARE(f_.B()->EdFaktor->text(), QString("1.00"));
   }
