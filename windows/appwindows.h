@@ -9,8 +9,8 @@ class TFList;      // windows/mens1reihe.h    series table (three instances)
 class TFDreisatz;  // calculators/mens1drei.h rule of three
 class TFCalc;      // calculators/mens1Calc.h pocket calculator
 class TFMassStab;  // measuring/mens1mass.h   scale finder
-class TFMessen;    // measuring/mens1mess.h   measure bar (later)
-class TFPixel;     // measuring/mens1pixel.h  measuring overlay (later)
+class TFMessen;    // measuring/mens1mess.h   measure bar
+class TFPixel;     // measuring/mens1pixel.h  measuring overlay
 class TFTree;      // windows/mens1tree.h     unit chooser
 class TFAbout;     // windows/mens1about.h    about box
 

@@ -4,8 +4,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 #include <clocale>
 #include <memory>
 #include <utility>
@@ -24,6 +26,8 @@
 #include "windows/mens1options.h"
 #include "windows/mens1reihe.h"
 #include "measuring/mens1mass.h"
+#include "measuring/mens1mess.h"
+#include "measuring/mens1pixel.h"
 #include "windows/mens1tree.h"
 #include "windows/settingsfile.h"
 #include "windows/singleinstance.h"
@@ -71,7 +75,8 @@ void CreateWindows() {
     App.FDreisatz = new TFDreisatz;
     App.FCalc = new TFCalc;
     App.FMassStab = new TFMassStab;
-    // The measure bar and the measuring overlay come with screen measuring.
+    App.FMessen = new TFMessen;  // installs its prompt procedure for the figures
+    App.FPixel = new TFPixel;    // binds the figures' drawing surface
     App.FTree = new TFTree;  // loads the catalogue; throws when it is missing
     App.FMain->Catalogue = &App.FTree->Catalogue();
     App.FAbout = new TFAbout;
@@ -89,6 +94,8 @@ void DestroyWindows() {
   if (App.FMain) App.FMain->Catalogue = nullptr;  // the chooser owns it and goes first
   drop(App.FAbout);
   drop(App.FTree);
+  drop(App.FPixel);
+  drop(App.FMessen);
   drop(App.FMassStab);
   drop(App.FCalc);
   drop(App.FDreisatz);
@@ -109,6 +116,10 @@ int RunMensolde(int argc, char** argv) {
   QGuiApplication::setDesktopFileName(QStringLiteral("mensolde"));
   // Windows are hidden, never closed: only "&Ende" ends the program.
   QApplication::setQuitOnLastWindowClosed(false);
+  // Qt's own dialogs (files, colours) in German like the rest, where the system has it.
+  auto* translator = new QTranslator(&app);
+  if (translator->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QCoreApplication::installTranslator(translator);
 
   TOneInstance guard;
   if (!guard.Claim(QCoreApplication::arguments().mid(1))) return 0;

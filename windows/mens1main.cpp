@@ -29,6 +29,7 @@
 #include "windows/mens1options.h"
 #include "windows/mens1reihe.h"
 #include "measuring/mens1mass.h"
+#include "measuring/mens1mess.h"
 #include "windows/mens1tree.h"
 #include "windows/settingsfile.h"
 
@@ -593,10 +594,7 @@ void TFMain::ToggleClick(int tag) {
   Recalc();
 }
 
-void TFMain::StartMeasuring() {
-  ShowMessage(MessageKind::Information, QStringLiteral("Messen"),
-              QStringLiteral("Das Vermessen des Bildschirms ist in dieser Version noch nicht verfügbar."));
-}
+void TFMain::StartMeasuring() { ::StartMeasuring(); }
 
 void TFMain::Messen1Click() { StartMeasuring(); }
 

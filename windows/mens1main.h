@@ -145,7 +145,7 @@ class TFMain : public QWidget {
   bool FormCloseQuery();
   void Ende1Click();
 
-  // Screen measuring is not part of this version yet: tells the user so.
+  // Screen measuring: this window hides, the overlay covers the screen.
   void StartMeasuring();
 
   // Saves the settings and the window positions (the close request's work).

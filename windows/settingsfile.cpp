@@ -16,6 +16,8 @@
 #include "windows/mens1options.h"
 #include "windows/mens1reihe.h"
 #include "measuring/mens1mass.h"
+#include "measuring/mens1mess.h"
+#include "measuring/mens1pixel.h"
 #include "windows/mens1tree.h"
 
 std::unique_ptr<SettingsStore> OpenProgramStore() { return MakeRegFileStore(DefaultStorePath()); }
@@ -75,6 +77,8 @@ std::vector<std::pair<QWidget*, std::string>> AppWindowList() {
   add(App.FDreisatz, "FDreisatz");
   add(App.FCalc, "FCalc");
   add(App.FMassStab, "FMassStab");
+  add(App.FMessen, "FMessen");
+  add(App.FPixel, "FPixel");
   add(App.FTree, "FTree");
   add(App.FAbout, "FAbout");
   return list;

@@ -339,15 +339,6 @@ class TestMainWindow : public QObject {
     QCOMPARE(g_messages[0].caption, QString("Fehler"));
   }
 
-  void measuringIsAnnounced() {
-    w_->Messen2->trigger();
-    QCOMPARE(g_messages.size(), 1);
-    QCOMPARE(g_messages[0].kind, MessageKind::Information);
-    QVERIFY(g_messages[0].text.contains("nicht verfügbar"));
-    QTest::mouseClick(w_->sbMessen, Qt::LeftButton);
-    QCOMPARE(g_messages.size(), 2);
-  }
-
   void toggleShowsAndHidesItsSeriesWindow() {
     TFList lists[3] = {TFList("FList"), TFList("FList_1"), TFList("FList_2")};
     for (int i = 0; i < 3; ++i) App.FList[i] = &lists[i];

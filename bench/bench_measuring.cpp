@@ -1,0 +1,177 @@
+// Screen measuring on a 3840 x 2160 screen: the capture until the overlay is painted, one
+// mouse step of a figure in hand, and the full redraw, each with the window's repaint.
+// The capture needs an X display of that size with a desktop picture (a black screen is
+// refused):
+//   xvfb-run -a -s "-screen 0 3840x2160x24" sh -c 'convert -size 3840x2160 plasma: /tmp/d.ppm;
+//     display -window root /tmp/d.ppm & sleep 2; build/bench/bench_measuring'
+// Without a display the other two run on the offscreen platform.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <random>
+
+#include "core/settings.h"
+#include "drawing/classtable.h"
+#include "measuring/mens1mess.h"
+#include "measuring/mens1pixel.h"
+#include "measuring/screenlayer.h"
+#include "windows/appwindows.h"
+#include "windows/errorreport.h"
+#include "windows/mens1app.h"
+
+namespace {
+
+void Quiet(MessageKind, const QString&, const QString&) {}
+
+constexpr int Width = 3840, Height = 2160;
+
+// One application over the shipped data for the whole run, and every window.
+void Prepare() {
+  static QApplication* app = nullptr;
+  if (app) return;
+  if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  static int argc = 1;
+  static char name[] = "bench_measuring";
+  static char* argv[] = {name, nullptr};
+  auto* folder = new QTemporaryDir;
+  qputenv("XDG_CONFIG_HOME", folder->filePath("config").toUtf8());
+  qputenv("XDG_RUNTIME_DIR", folder->path().toUtf8());
+  app = new TApplication(argc, argv);
+  SetNumberConventions();
+  SetMessageSink(Quiet);
+  const QDir data(QStringLiteral(MENSOLDE_SOURCE_DIR "/data"));
+  for (const QString& file : data.entryList(QDir::Files)) QFile::copy(data.filePath(file), folder->filePath(file));
+  QDir::setCurrent(folder->path());
+  Settings = TSettings{};
+  CreateWindows();
+}
+
+// The overlay over a fake 4K screen with n figures of every kind the bar offers.
+TFakeScreenLayer& FakeOverlay(int n) {
+  static TFakeScreenLayer screen;
+  Prepare();
+  screen.Screen = {QRect(0, 0, Width, Height), 1, QStringLiteral("fake")};
+  screen.MakePicture();
+  SetScreenLayer(&screen);
+  TFPixel* overlay = App.FPixel;
+  TObjList& list = overlay->Objects;
+  while (list.Count() > 0) list.Delete(list.Count() - 1);
+  list.ResetList();
+  overlay->CopyScreen(screen.Screen, [](const QString&) {});
+  overlay->ShowOverScreen();
+  // Drawn as a user draws them: a move to each point and a click there.
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> x(100, Width - 100), y(100, Height - 100), d(-90, 90);
+  for (int i = 0; i < n; ++i) {
+    const int kind = i % (KindInterCol + 1);
+    list.NewKind = static_cast<uint8_t>(kind);
+    const QPoint start(x(random), y(random));
+    const int clicks = kind == KindLine || kind == KindSquare || kind == KindCircle ? 2 : 3;
+    for (int c = 0; c < clicks; ++c) {
+      const QPoint at = c == 0 ? start : start + QPoint(d(random), d(random));
+      overlay->FormMouseMove(at);
+      overlay->FormMouseDown(Qt::LeftButton, Qt::NoModifier, at);
+    }
+  }
+  overlay->ReDraw();
+  QCoreApplication::processEvents();
+  return screen;
+}
+
+void SendMove(QWidget* w, QPoint at) {
+  QMouseEvent move(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &move);
+}
+
+// The real screen layer on an X display; false (and the benchmark skipped) without one.
+bool OnXDisplay(benchmark::State& state) {
+  Prepare();
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+    state.SkipWithError("needs an X display (xvfb-run -s \"-screen 0 3840x2160x24\")");
+    return false;
+  }
+  SetScreenLayer(nullptr);
+  return true;
+}
+
+// From the capture until the overlay is painted over the whole screen (a real X screen).
+void BM_CaptureToOverlayShown(benchmark::State& state) {
+  if (!OnXDisplay(state)) return;
+  TFPixel* overlay = App.FPixel;
+  const TScreenInfo screen = ScreenLayer().ScreenOf(nullptr);
+  for (auto _ : state) {
+    QString failure;
+    overlay->CopyScreen(screen, [&failure](const QString& f) { failure = f; });
+    if (!failure.isEmpty()) {
+      state.SkipWithError(failure.toUtf8().constData());
+      break;
+    }
+    overlay->ClearScreen();
+    overlay->DrawFigures();
+    overlay->ShowOverScreen();
+    overlay->repaint();
+    QCoreApplication::processEvents();
+    state.PauseTiming();
+    overlay->hide();
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+  }
+  state.counters["pixels"] = static_cast<double>(overlay->ImgScreen().width()) * overlay->ImgScreen().height();
+}
+BENCHMARK(BM_CaptureToOverlayShown)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The whole of "Messen": the program's windows hidden and given time to go, then the capture.
+void BM_StartMeasuring(benchmark::State& state) {
+  if (!OnXDisplay(state)) return;
+  for (auto _ : state) {
+    StartMeasuring();
+    if (!App.FPixel->isVisible()) {
+      state.SkipWithError("the capture was refused");
+      break;
+    }
+    App.FPixel->repaint();
+    QCoreApplication::processEvents();
+    state.PauseTiming();
+    EndMeasuring();
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_StartMeasuring)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One mouse step of a rectangle in hand among n finished figures, with the repaint of what
+// the step changed.
+void BM_DragStep(benchmark::State& state) {
+  FakeOverlay(static_cast<int>(state.range(0)));
+  TFPixel* overlay = App.FPixel;
+  overlay->Objects.NewKind = KindReck;
+  overlay->FormMouseDown(Qt::LeftButton, Qt::NoModifier, {1000, 1000});
+  overlay->FormMouseDown(Qt::LeftButton, Qt::NoModifier, {1400, 1000});
+  int i = 0;
+  for (auto _ : state) {
+    SendMove(overlay, QPoint(1200, 800 + (i++ % 50)));
+    QCoreApplication::processEvents();
+  }
+  overlay->abbrechen1Click();
+}
+BENCHMARK(BM_DragStep)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The full redraw: the clean capture, every figure, the window repainted.
+void BM_ReDraw(benchmark::State& state) {
+  FakeOverlay(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    App.FPixel->ReDraw();
+    QCoreApplication::processEvents();
+  }
+}
+BENCHMARK(BM_ReDraw)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,582 @@
+#include "measuring/mens1mess.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QThread>
+#include <QWindow>
+#include <set>
+#include <vector>
+
+#include "components/HLEdit.h"
+#include "core/convert.h"
+#include "drawing/classtable.h"
+#include "drawing/measureglobals.h"
+#include "measuring/mens1pixel.h"
+#include "measuring/screenlayer.h"
+#include "windows/appwindows.h"
+#include "windows/errorreport.h"
+#include "windows/helpviewer.h"
+#include "windows/mens1main.h"
+#include "windows/mens1options.h"
+#include "windows/mens1tree.h"
+
+namespace {
+
+const QColor Grey(128, 128, 128);
+const QColor Silver(192, 192, 192);
+const QColor Teal(0, 128, 128);
+const QColor BoxGreen(182, 241, 196);
+
+constexpr int BarHeight = 22;  // client height as designed
+constexpr int DesignWidth = 760;
+
+// How long the screen may take to show what lies beneath the hidden windows.
+constexpr int SettleMs = 60;
+constexpr int HideDeadlineMs = 400;
+
+void SetTextColour(QWidget* w, const QColor& text) {
+  QPalette p = w->palette();
+  p.setColor(QPalette::WindowText, text);
+  p.setColor(QPalette::Text, text);
+  w->setPalette(p);
+}
+
+void SetBackColour(QWidget* w, const QColor& back) {
+  QPalette p = w->palette();
+  p.setColor(QPalette::Window, back);
+  p.setColor(QPalette::Base, back);
+  p.setColor(QPalette::Button, back);
+  w->setPalette(p);
+  w->setAutoFillBackground(true);
+}
+
+void SetBold(QWidget* w) {
+  QFont f = w->font();
+  f.setBold(true);
+  w->setFont(f);
+}
+
+// A warning of the conversion (a to-unit of factor 0) would come with every mouse move:
+// it is shown once for each to-unit.
+class OnceReporter : public Reporter {
+ public:
+  OnceReporter(Reporter& next, std::set<std::string>& shown) : next_(next), shown_(shown) {}
+  void Warning(const std::string& text) override {
+    if (shown_.insert(text).second) next_.Warning(text);
+  }
+  void Error(const std::string& text) override { next_.Error(text); }
+
+ private:
+  Reporter& next_;
+  std::set<std::string>& shown_;
+};
+
+// Restores the reporter in use when the conversion is done.
+class ReporterScope {
+ public:
+  explicit ReporterScope(Reporter& replacement) : previous_(CurrentReporter()) { SetReporter(&replacement); }
+  ~ReporterScope() { SetReporter(&previous_); }
+  ReporterScope(const ReporterScope&) = delete;
+  ReporterScope& operator=(const ReporterScope&) = delete;
+
+ private:
+  Reporter& previous_;
+};
+
+std::set<std::string> g_warned;
+std::string g_warnedUnit;
+
+}  // namespace
+
+TFMessen::TFMessen(QWidget* parent) : TForm(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+  setObjectName(QStringLiteral("FMessen"));
+  setWindowTitle(QStringLiteral("Messen"));
+  QFont f = font();
+  f.setPixelSize(11);
+  setFont(f);
+  resize(DesignWidth, BarHeight);
+  BuildControls();
+  if (App.FMain) picture_ = App.FMain->Background();
+  SetBackground(picture_);
+  EdFaktor->SetValueFloat(1);
+  EdResult->SetValueFloat(0);
+  EdZu->SetValueFloat(0);
+  PixelDist = 0;
+  for (int row = KindLine; row <= KindInterCol; ++row) ObjBox1->addItem(QString::fromUtf8(FigureClassRow(row)->Label));
+  ObjBox1->setCurrentIndex(0);
+  LabelMesswert->setText(QString::fromStdString(FixedText(PixelDist, 2)));
+  InfoProc = [this](const std::string& text) { ShowInfo(text); };
+  SetHelpContext(this, HelpContext::MeasureBar);
+}
+
+TFMessen::~TFMessen() { InfoProc = nullptr; }
+
+void TFMessen::BuildControls() {
+  auto label = [this](const char* name, const QString& text, QRect place, const QColor& colour) {
+    auto* l = new QLabel(text, this);
+    l->setObjectName(QLatin1String(name));
+    l->setGeometry(place);
+    l->setTextFormat(Qt::PlainText);
+    SetTextColour(l, colour);
+    return l;
+  };
+  auto clickLabel = [this](const char* name, const QString& text, QRect place, const QString& hint) {
+    auto* l = new TClickLabel(text, this);
+    l->setObjectName(QLatin1String(name));
+    l->setBuddy(nullptr);  // texts such as unit names may hold "&"
+    l->setTextFormat(Qt::PlainText);
+    l->setGeometry(place);
+    l->setToolTip(hint);
+    return l;
+  };
+  auto field = [this](const char* name, QRect place, const QString& hint, const QColor& text, bool bold) {
+    TEditHL* e = MakeTypedField(QLatin1String(name), etFloat, place, hint, this);
+    const QPalette standard = QApplication::palette(e);
+    e->SetBGOnFocus(standard.color(QPalette::Button));
+    e->SetFGOnFocus(standard.color(QPalette::WindowText));
+    SetBackColour(e, Grey);
+    SetTextColour(e, text);
+    if (bold) SetBold(e);
+    return e;
+  };
+
+  // Creation order is the tab order.
+  ObjBox1 = new QComboBox(this);
+  ObjBox1->setObjectName(QStringLiteral("ObjBox1"));
+  ObjBox1->setGeometry(2, 1, 110, 20);
+  lbInfo = label("lbInfo", QString(), {2, 1, 110, 20}, Qt::black);
+  SetBackColour(lbInfo, BoxGreen);
+  lbInfo->hide();
+  LabelMesswert = clickLabel("LabelMesswert", QString(), {114, 3, 60, 16}, QStringLiteral("gemessene Distanz (in Pixel)"));
+  LabelMesswert->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  SetTextColour(LabelMesswert, PaleGreen);
+  Label1 = label("Label1", QStringLiteral("Pixel *"), {178, 3, 38, 16}, PaleGreen);
+  EdFaktor = field("EdFaktor", {216, 1, 62, 20}, QStringLiteral("Umrechnungsfaktor (ggf. eingeben)"), Silver, false);
+  Label2 = label("Label2", QStringLiteral("="), {281, 3, 10, 16}, PaleGreen);
+  EdResult = field("EdResult", {292, 1, 70, 20}, QStringLiteral("berechnete Distanz (ggf. Wert eingeben)"), PaleGreen, true);
+  LabelVon = clickLabel("LabelVon", QString(), {366, 3, 90, 16}, QStringLiteral("Einheit, aus der umgerechnet wird"));
+  Label4 = label("Label4", QStringLiteral("="), {457, 3, 10, 16}, PaleGreen);
+  EdZu = field("EdZu", {467, 1, 54, 20}, QStringLiteral("berechnete Distanz (ggf. eingeben)"), PaleGreen, true);
+  EdZu->setFocusPolicy(Qt::ClickFocus);  // skipped by Tab
+  LabelZu = clickLabel("LabelZu", QString(), {522, 3, 110, 16}, QStringLiteral("Einheit, in die umgerechnet wird"));
+  for (QLabel* unit : {static_cast<QLabel*>(LabelVon), static_cast<QLabel*>(LabelZu)}) {
+    SetTextColour(unit, Qt::white);
+    SetBold(unit);
+  }
+  LabelWinkel = clickLabel("LabelWinkel", QString(), {637, 3, 55, 16}, QStringLiteral("Winkel anzeigen (absolut/relativ)"));
+  SetTextColour(LabelWinkel, PaleGreen);
+  QFont small = LabelWinkel->font();
+  small.setPixelSize(9);  // "350.00° (r)" fits the 55 pixels before "M"
+  LabelWinkel->setFont(small);
+  Panel1 = clickLabel("Panel1", QStringLiteral("M"), {692, 1, 18, 20}, QStringLiteral("Meßbild entfernen"));
+  Panel1->setAlignment(Qt::AlignCenter);
+  Panel1->setFrameShape(QFrame::Panel);
+  Panel1->setFrameShadow(QFrame::Raised);
+  SetBold(Panel1);
+  Button1 = new QPushButton(QStringLiteral("C"), this);
+  Button1->setObjectName(QStringLiteral("Button1"));
+  Button1->setGeometry(712, 1, 18, 20);
+  Button1->setToolTip(QStringLiteral("Meßlinien löschen"));
+  Button2 = new QPushButton(QStringLiteral("X"), this);
+  Button2->setObjectName(QStringLiteral("Button2"));
+  Button2->setGeometry(732, 1, 18, 20);
+  Button2->setToolTip(QStringLiteral("Meßfenster schließen"));
+  SetBold(Button2);
+
+  connect(ObjBox1, &QComboBox::activated, this, [this](int row) { Reported([this, row] { ObjBox1Change(row); }); });
+  connect(LabelMesswert, &TClickLabel::clicked, this, [this] { Reported([this] { EdPixelEnter(); }); });
+  connect(LabelVon, &TClickLabel::clicked, this, [this] { Reported([this] { LabelVonClick(); }); });
+  connect(LabelZu, &TClickLabel::clicked, this, [this] { Reported([this] { LabelZuClick(); }); });
+  connect(LabelWinkel, &TClickLabel::clicked, this, [this] { Reported([this] { LabelWinkelClick(); }); });
+  connect(Panel1, &TClickLabel::clicked, this, [this] { Reported([this] { Panel1Click(); }); });
+  connect(Button1, &QPushButton::clicked, this, [this] { Reported([this] { Button1Click(); }); });
+  connect(Button2, &QPushButton::clicked, this, [this] { Reported([this] { Button2Click(); }); });
+  // Enter or Escape ends an entry; Escape has put the last value back first.
+  for (TEditHL* e : {EdFaktor, EdResult, EdZu}) {
+    connect(e, &TEditHL::OnKeypress, this, [this](TEditHL* sender, QChar& key) {
+      if (key != QChar(13) && key != QChar(27)) return;
+      key = QChar();
+      Reported([this, sender] { EndEntry(sender); });
+    });
+    e->installEventFilter(this);
+    connect(e, &TEditHL::OnEnter, this, [this](TEditHL* sender) { entered_ = sender; });
+    connect(e, &TEditHL::OnExit, this, [this](TEditHL* sender) {
+      if (entered_ == sender) entered_ = nullptr;
+    });
+  }
+  connect(EdFaktor, &TEditHL::OnExit, this, [this](TEditHL*) { Reported([this] { EdFaktorExit(); }); });
+  connect(EdResult, &TEditHL::OnExit, this, [this](TEditHL*) { Reported([this] { EdResultExit(); }); });
+  connect(EdZu, &TEditHL::OnExit, this, [this](TEditHL*) { Reported([this] { EdResultExit(); }); });
+}
+
+// --- Operations ----------------------------------------------------------------------------
+
+void TFMessen::ShowInfo(const std::string& text) {
+  if (text.empty()) {
+    lbInfo->hide();
+    ObjBox1->show();
+    return;
+  }
+  lbInfo->setText(QString::fromStdString(text));
+  ObjBox1->hide();
+  lbInfo->show();
+}
+
+void TFMessen::ShowAngle() {
+  Real a = AngleRelative == 1 ? CurAngle - RefAngle : CurAngle;
+  if (a < 0) a += 360;
+  LabelWinkel->setText(QString::fromStdString(FixedText(a, 2)) + QStringLiteral("° (") +
+                       (AngleRelative == 1 ? QLatin1Char('r') : QLatin1Char('a')) + QLatin1Char(')'));
+}
+
+void TFMessen::ShowResults() {
+  EdResult->SetValueFloat(EdFaktor->ValueFloat() * PixelDist);
+  LabelMesswert->setText(QString::fromStdString(FixedText(PixelDist, 2)));
+  TFMain* main = App.FMain;
+  if (!main) return;
+  if (main->ToUnit.Name != g_warnedUnit) {
+    g_warnedUnit = main->ToUnit.Name;
+    g_warned.clear();
+  }
+  OnceReporter once(CurrentReporter(), g_warned);
+  {
+    ReporterScope scope(once);
+    EdZu->SetValueFloat(Convert(main->FromUnit, main->ToUnit, EdResult->ValueFloat()));
+  }
+  LabelVon->setText(main->LabelVon->text());
+  LabelZu->setText(main->LabelZu->text());
+}
+
+void TFMessen::SetAngleMode(uint8_t relative) {
+  AngleRelative = relative;
+  ShowAngle();
+}
+
+void TFMessen::ToggleAngleMode() { SetAngleMode(1 - AngleRelative); }
+
+void TFMessen::StayOnTop() {
+  // The window carries the stay-on-top hint from its creation; this puts it above the
+  // overlay shown after it.
+  raise();
+}
+
+void TFMessen::ShowPanelState() {
+  const bool shown = App.FPixel && App.FPixel->isVisible();
+  SetBackColour(Panel1, shown ? BoxGreen : Teal);
+  Panel1->setToolTip(shown ? QStringLiteral("Meßbild entfernen") : QStringLiteral("Neu Messen"));
+}
+
+void TFMessen::Layout() {
+  QRect area;
+  if (App.FPixel && App.FPixel->Screen().Geometry.isValid()) area = App.FPixel->Screen().Geometry;
+  else area = ScreenLayer().ScreenOf(App.FMain).Geometry;
+  if (!area.isValid()) return;
+  setGeometry(area.left(), area.top() + area.height() - BarHeight - 8, std::max(area.width() - 8, 160), BarHeight);
+  const int w = width();
+  Button2->move(w - 20, Button2->y());
+  Button1->move(w - 40, Button1->y());
+  Panel1->move(w - 60, Panel1->y());
+  LabelWinkel->move(w - 115, LabelWinkel->y());
+  const int m = (LabelWinkel->x() + Label2->x()) / 2;
+  Label4->move(m, Label4->y());
+  EdZu->move(m + 10, EdZu->y());
+  LabelVon->resize(std::max(0, Label4->x() - LabelVon->x() - 5), LabelVon->height());
+  LabelZu->move(m + 65, LabelZu->y());
+  LabelZu->resize(std::max(0, LabelWinkel->x() - LabelZu->x() - 5), LabelZu->height());
+  // Scaled once here: the live values repaint the bar at every mouse step.
+  if (!picture_.isNull() && Background().size() != size())
+    SetBackground(picture_.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
+void TFMessen::SetKindBoxBusy(bool busy) {
+  QPalette p = ObjBox1->palette();
+  const QPalette standard = QApplication::palette(ObjBox1);
+  for (QPalette::ColorRole role : {QPalette::Button, QPalette::Base, QPalette::Window})
+    p.setColor(role, busy ? BoxGreen : standard.color(role));
+  ObjBox1->setPalette(p);
+}
+
+void TFMessen::StartLengthEntry(QChar digit) {
+  entryPending_ = true;
+  EdPixelEnter();
+  EdResult->setText(QString(digit));
+  EdResult->setCursorPosition(1);
+  EdResult->setModified(true);  // a digit typed on the overlay counts as typed here
+}
+
+void TFMessen::FocusFactor() {
+  show();
+  activateWindow();
+  EdFaktor->setFocus(Qt::TabFocusReason);
+}
+
+// --- Handlers ---------------------------------------------------------------------------------
+
+void TFMessen::FormActivate() {
+  Layout();
+  StayOnTop();
+  ShowPanelState();
+  if (entryPending_) {
+    // The activation asked for by a digit on the overlay: the entry goes on, untouched.
+    entryPending_ = false;
+    EdResult->setFocus();
+    return;
+  }
+  if (focusWidget() != EdFaktor) Button1->setFocus();
+  ShowResults();
+}
+
+void TFMessen::FormDeactivate() {
+  // An entry ends when the bar is left, whatever takes over: its value counts at once.
+  QWidget* f = focusWidget();
+  for (TEditHL* e : {EdFaktor, EdResult, EdZu})
+    if (f == e) {
+      EndEntry(e);
+      return;
+    }
+  Button1->setFocus();
+}
+
+void TFMessen::EndEntry(TEditHL* field) {
+  const bool entered = entered_ == field;
+  if (focusWidget() == field) Button1->setFocus(Qt::OtherFocusReason);
+  if (entered) {
+    // Without an active window no focus-out reaches the field; it leaves all the same.
+    QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+    QCoreApplication::sendEvent(field, &out);
+    return;
+  }
+  // An entry begun on the overlay and ended before the bar became active: the field
+  // never had the focus, its work is done here.
+  field->Validate();
+  if (field == EdFaktor)
+    EdFaktorExit();
+  else
+    EdResultExit();
+}
+
+bool TFMessen::FormCloseQuery() {
+  EndMeasuring();
+  return true;
+}
+
+void TFMessen::Button1Click() {
+  if (TFPixel* overlay = App.FPixel) {
+    TObjList& list = overlay->Objects;
+    while (list.Count() > 0) list.Delete(list.Count() - 1);
+    list.ResetList();
+    overlay->ClearScreen();
+    overlay->UpdateMenu();
+  }
+  ShowInfo(std::string());
+  SetKindBoxBusy(false);
+  PixelDist = 0;
+  EdResult->SetValueFloat(0);
+  EdZu->SetValueFloat(0);
+  LabelMesswert->setText(QString::fromStdString(FixedText(0, 2)));
+  LabelWinkel->setText(QString());
+  RefAngle = 0;
+  CurAngle = 0;
+}
+
+void TFMessen::Button2Click() { EndMeasuring(); }
+
+void TFMessen::Panel1Click() {
+  StayOnTop();
+  if (App.FPixel && App.FPixel->isVisible())
+    App.FPixel->hide();
+  else
+    StartMeasuring();
+  ShowPanelState();
+}
+
+void TFMessen::LabelVonClick() {
+  if (App.FMain) App.FMain->BtnVonClick();
+}
+
+void TFMessen::LabelZuClick() {
+  if (App.FMain) App.FMain->BtnZuClick();
+}
+
+void TFMessen::LabelWinkelClick() { ToggleAngleMode(); }
+
+void TFMessen::EdPixelEnter() {
+  show();
+  activateWindow();
+  EdResult->setFocus(Qt::OtherFocusReason);
+  if (App.FPixel) App.FPixel->ClearScreen();
+}
+
+void TFMessen::EdResultClick() { EdResult->selectAll(); }
+
+void TFMessen::EdResultDblClick() {
+  if (App.FMain) App.FMain->InputLine->SetValueFloat(EdResult->ValueFloat());
+}
+
+void TFMessen::EdZuClick() {
+  if (App.FMain) App.FMain->InputLine->SetValueFloat(EdZu->ValueFloat());
+}
+
+void TFMessen::EdResultExit() {
+  // Leaving the field by the focus this moves runs it once more: once is the calibration.
+  if (inExit_) return;
+  inExit_ = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{inExit_};
+  entryPending_ = false;
+  // Only a length typed in calibrates: a visit to the field must not turn a factor typed
+  // before anything was measured into 1.
+  if (EdResult->text() != EdResult->RememberedText()) {
+    const Real length = EdResult->ValueFloat();
+    EdFaktor->SetValueFloat(PixelDist == 0 ? 1 : length / PixelDist);
+  }
+  EdFaktorExit();
+}
+
+void TFMessen::EdFaktorExit() {
+  ShowResults();
+  TFPixel* overlay = App.FPixel;
+  if (!overlay) return;
+  overlay->ReDraw();
+  // Back to the overlay after an entry in the bar, never away from a window the user went to.
+  if (overlay->isVisible() && (isActiveWindow() || overlay->isActiveWindow())) {
+    overlay->activateWindow();
+    overlay->setFocus();
+  }
+}
+
+void TFMessen::ObjBox1Change(int row) {
+  if (App.FPixel && row >= 0) App.FPixel->Objects.NewKind = static_cast<uint8_t>(row);
+}
+
+// --- Qt events ------------------------------------------------------------------------------
+
+bool TFMessen::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate) Reported([this] { FormActivate(); });
+  if (event->type() == QEvent::WindowDeactivate) Reported([this] { FormDeactivate(); });
+  return TForm::event(event);
+}
+
+bool TFMessen::eventFilter(QObject* watched, QEvent* event) {
+  const auto* mouse = static_cast<const QMouseEvent*>(event);
+  if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) {
+    if (watched == EdResult) Reported([this] { EdResultClick(); });
+    if (watched == EdZu) Reported([this] { EdZuClick(); });
+  }
+  if (event->type() == QEvent::MouseButtonDblClick && mouse->button() == Qt::LeftButton && watched == EdResult)
+    Reported([this] { EdResultDblClick(); });
+  return TForm::eventFilter(watched, event);
+}
+
+void TFMessen::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  Reported([this] { FormCloseQuery(); });
+}
+
+void TFMessen::contextMenuEvent(QContextMenuEvent* event) {
+  if (App.FPixel) App.FPixel->PopupMenu1->popup(event->globalPos());
+}
+
+// --- Starting and ending ------------------------------------------------------------------------
+
+namespace {
+
+// Every shown window of the program but the overlay, hidden so that none is in the picture.
+std::vector<QPointer<QWidget>> HideProgramWindows(const QWidget* overlay) {
+  std::vector<QPointer<QWidget>> hidden;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w == overlay || !w->isVisible()) continue;
+    const Qt::WindowType type = w->windowType();
+    if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::Desktop) continue;
+    hidden.emplace_back(w);
+    w->hide();
+  }
+  return hidden;
+}
+
+// Until the windows are off the screen and what lay beneath them has had a moment to be
+// drawn again, bounded; user input waits meanwhile.
+void WaitUntilGone(const std::vector<QPointer<QWidget>>& windows) {
+  QElapsedTimer clock;
+  clock.start();
+  for (;;) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    bool gone = true;
+    for (const QPointer<QWidget>& w : windows)
+      if (w && w->windowHandle() && w->windowHandle()->isExposed()) gone = false;
+    if ((gone && clock.elapsed() >= SettleMs) || clock.elapsed() >= HideDeadlineMs) return;
+    QThread::msleep(5);
+  }
+}
+
+}  // namespace
+
+void StartMeasuring() {
+  TFPixel* overlay = App.FPixel;
+  TFMessen* bar = App.FMessen;
+  if (!overlay || !bar || bar->Capturing()) return;
+  overlay->WatchDialog(App.FTree);
+  overlay->WatchDialog(App.FOptions);
+  if (overlay->isVisible()) {
+    overlay->raise();
+    overlay->activateWindow();
+    bar->show();
+    bar->StayOnTop();
+    overlay->setFocus();
+    return;
+  }
+  bar->SetCapturing(true);
+  const TScreenInfo screen = ScreenLayer().ScreenOf(App.FMain);
+  const std::vector<QPointer<QWidget>> hidden = HideProgramWindows(overlay);
+  WaitUntilGone(hidden);
+  const QPointer<TFPixel> o(overlay);
+  const QPointer<TFMessen> b(bar);
+  overlay->CopyScreen(screen, [o, b, hidden](const QString& failure) {
+    if (b) b->SetCapturing(false);
+    if (!o || !b) return;
+    if (!failure.isEmpty()) {
+      for (const QPointer<QWidget>& w : hidden)
+        if (w) w->show();
+      ShowWindow(App.FMain);
+      b->ShowPanelState();
+      ShowMessage(MessageKind::Warning, QStringLiteral("Messen"),
+                  QStringLiteral("Der Bildschirm kann nicht vermessen werden.\n") + failure);
+      return;
+    }
+    o->ClearScreen();
+    o->DrawFigures();
+    o->ShowOverScreen();
+    // The program's other windows come back (behind the overlay); the converter stays away.
+    for (const QPointer<QWidget>& w : hidden)
+      if (w && w != App.FMain && w != b) w->show();
+    // A transient of the overlay, the bar stays above it also where a window manager puts
+    // a borderless window covering the screen above every other while it has the focus.
+    o->winId();
+    b->winId();
+    if (b->windowHandle()->transientParent() != o->windowHandle())
+      b->windowHandle()->setTransientParent(o->windowHandle());
+    b->Layout();
+    b->show();
+    b->StayOnTop();
+    o->activateWindow();
+    o->setFocus();
+    b->ShowPanelState();
+  });
+}
+
+void EndMeasuring() {
+  if (App.FPixel) App.FPixel->hide();
+  if (App.FMessen) App.FMessen->hide();
+  if (App.FMain && !App.FMain->HideOnClose()) ShowWindow(App.FMain);
+}

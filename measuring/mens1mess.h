@@ -1,0 +1,116 @@
+#pragma once
+// The measure bar: a slim strip on top of the measuring overlay that shows the segment in
+// hand in pixels, in the converter's from-unit (pixels × factor) and in its to-unit, and
+// its direction; takes a known length to calibrate the factor; chooses the kind of the next
+// figure; and carries "M" (picture away / new picture), "C" (wipe figures) and "X" (close).
+
+#include <QPixmap>
+#include <QString>
+#include <cstdint>
+#include <string>
+
+#include "core/numtext.h"
+#include "windows/formcommon.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class TClickLabel;
+class TEditHL;
+
+class TFMessen : public TForm {
+  Q_OBJECT
+
+ public:
+  // FormCreate: background from the main window, factor 1, kinds 0 to 6, ShowInfo installed
+  // as the figures' prompt procedure.
+  explicit TFMessen(QWidget* parent = nullptr);
+  ~TFMessen() override;
+
+  // --- Controls ------------------------------------------------------------------------
+  QComboBox* ObjBox1 = nullptr;
+  QLabel* lbInfo = nullptr;
+  TClickLabel* LabelMesswert = nullptr;
+  QLabel* Label1 = nullptr;
+  TEditHL* EdFaktor = nullptr;
+  QLabel* Label2 = nullptr;
+  TEditHL* EdResult = nullptr;
+  TClickLabel* LabelVon = nullptr;
+  QLabel* Label4 = nullptr;
+  TEditHL* EdZu = nullptr;
+  TClickLabel* LabelZu = nullptr;
+  TClickLabel* LabelWinkel = nullptr;
+  TClickLabel* Panel1 = nullptr;
+  QPushButton* Button1 = nullptr;
+  QPushButton* Button2 = nullptr;
+
+  // --- Fields ------------------------------------------------------------------------------
+  uint8_t AngleRelative = 0;
+  Real PixelDist = 0;
+  Real RefAngle = 0;
+  Real CurAngle = 0;
+
+  // --- Operations ------------------------------------------------------------------------
+  void ShowInfo(const std::string& text);
+  void ShowAngle();
+  void ShowResults();
+  void SetAngleMode(uint8_t relative);
+  void ToggleAngleMode();
+  void StayOnTop();
+  void ShowPanelState();
+  // Places the bar along the overlay's bottom; the unit labels take the width that is left.
+  void Layout();
+  // The kind box's colour: pale green while a figure is under work.
+  void SetKindBoxBusy(bool busy);
+  // A digit typed on the overlay: the entry of a known length begins with it, counting as
+  // typed. Until the bar is active, the overlay hands further keys of the entry on.
+  void StartLengthEntry(QChar digit);
+  bool EntryPending() const { return entryPending_; }
+  // Tab on the overlay.
+  void FocusFactor();
+  // Whether a capture is under way (a second start waits for it).
+  bool Capturing() const { return capturing_; }
+  void SetCapturing(bool on) { capturing_ = on; }
+
+  // --- Handlers ----------------------------------------------------------------------------
+  void FormActivate();
+  void FormDeactivate();
+  bool FormCloseQuery();
+  void Button1Click();
+  void Button2Click();
+  void Panel1Click();
+  void LabelVonClick();
+  void LabelZuClick();
+  void LabelWinkelClick();
+  void EdPixelEnter();
+  void EdResultClick();
+  void EdResultDblClick();
+  void EdZuClick();
+  void EdResultExit();
+  void EdFaktorExit();
+  void ObjBox1Change(int row);
+
+ protected:
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  void BuildControls();
+  void EndEntry(TEditHL* field);  // leaves the field, which runs its exit work
+
+  QPixmap picture_;  // the background picture as the main window has it
+  TEditHL* entered_ = nullptr;  // the field that has the focus within the bar
+  bool entryPending_ = false;
+  bool capturing_ = false;
+  bool inExit_ = false;
+};
+
+// "&Messen": hides the program's windows, captures the screen that held the main window,
+// covers it with the overlay and shows the bar; with the overlay shown, only brings it to
+// the front. A capture that fails brings the converter back with a message.
+void StartMeasuring();
+// "X" and every close request of the bar or the overlay: both hidden. Without a system tray
+// the main window comes back, as nothing else could bring the program back.
+void EndMeasuring();

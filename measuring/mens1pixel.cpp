@@ -1,0 +1,899 @@
+#include "measuring/mens1pixel.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QPointer>
+#include <QSaveFile>
+#include <QtMath>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <utility>
+
+#include "components/HLEdit.h"
+#include "core/settings.h"
+#include "drawing/figfile.h"
+#include "drawing/measureglobals.h"
+#include "measuring/mens1mess.h"
+#include "windows/appwindows.h"
+#include "windows/errorreport.h"
+#include "windows/formcommon.h"
+#include "windows/helpviewer.h"
+#include "windows/mens1main.h"
+#include "windows/mens1options.h"
+#include "windows/mens1tree.h"
+
+namespace {
+
+const QColor LabelGreen(182, 241, 196);
+const QString FigureFilter =
+    QStringLiteral("Text Files (*.txt);;Object Files (*.obj);;Ini Files (*.ini);;All Files (*)");
+const QString ImageFilter = QStringLiteral("Image files (*.BMP *.bmp);;All Files (*)");
+
+// The figures file and the pictures take file names in the system's encoding.
+std::string LocalName(const QString& name) { return QFile::encodeName(name).toStdString(); }
+
+void ErrorBox(const char* title, const char* text) {
+  ShowMessage(MessageKind::Error, QString::fromUtf8(title), QString::fromUtf8(text));
+}
+
+// The properties text (lines joined by CR LF; a label, tabs and a value per line) as a
+// small table, so the values stand in one column.
+QString PropertiesHtml(const std::string& text) {
+  const QStringList lines = QString::fromStdString(text).split(QStringLiteral("\r\n"));
+  QString html = QStringLiteral("<table cellspacing=0 cellpadding=1>");
+  for (const QString& line : lines) {
+    const QStringList cells = line.split(QLatin1Char('\t'), Qt::SkipEmptyParts);
+    html += QStringLiteral("<tr>");
+    for (const QString& cell : cells) html += QStringLiteral("<td>") + cell.toHtmlEscaped() + QStringLiteral("</td>");
+    html += QStringLiteral("</tr>");
+  }
+  return html + QStringLiteral("</table>");
+}
+
+void PrepareDialog(QFileDialog* dialog, QFileDialog::AcceptMode mode, const QString& title, const QString& filter,
+                   const QString& file, const QString& suffix) {
+  dialog->setAcceptMode(mode);
+  dialog->setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog->setWindowTitle(title);
+  dialog->setNameFilter(filter);
+  dialog->setDefaultSuffix(suffix);
+  dialog->selectFile(file);
+}
+
+QString ChosenFile(QFileDialog* dialog) {
+  if (dialog->exec() != QDialog::Accepted) return QString();
+  return dialog->selectedFiles().value(0);
+}
+
+}  // namespace
+
+// --- TTrackingCanvas -------------------------------------------------------------------
+
+QRect TTrackingCanvas::TakeDirty() { return std::exchange(dirty_, QRect()); }
+
+void TTrackingCanvas::Touch(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  // A margin for the pen and for Qt's outline one pixel beyond the box.
+  dirty_ |= QRect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2), std::max(y1, y2)))
+                .adjusted(-2, -2, 2, 2);
+}
+
+void TTrackingCanvas::Line(TScreenPoint a, TScreenPoint b) {
+  Touch(a.x, a.y, b.x, b.y);
+  TQtCanvas::Line(a, b);
+}
+
+void TTrackingCanvas::Polygon(const std::vector<TScreenPoint>& points) {
+  for (const TScreenPoint& p : points) Touch(p.x, p.y, p.x, p.y);
+  TQtCanvas::Polygon(points);
+}
+
+void TTrackingCanvas::Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  Touch(x1, y1, x2, y2);
+  TQtCanvas::Ellipse(x1, y1, x2, y2);
+}
+
+void TTrackingCanvas::Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  Touch(x1, y1, x2, y2);
+  TQtCanvas::Rectangle(x1, y1, x2, y2);
+}
+
+void TTrackingCanvas::Arc(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TScreenPoint s, TScreenPoint e) {
+  Touch(x1, y1, x2, y2);
+  TQtCanvas::Arc(x1, y1, x2, y2, s, e);
+}
+
+void TTrackingCanvas::TextOut(TScreenPoint p, const std::string& text) {
+  const TFont asked = Font;
+  const int size = qRound(LabelPixelSize(Font.Height) * textScale_);
+  Font.Height = size;
+  // No face is wider than its pixel size per byte of UTF-8.
+  Touch(p.x, p.y, p.x + size * static_cast<int32_t>(text.size() + 1), p.y + 2 * size);
+  TQtCanvas::TextOut(p, text);
+  Font = asked;
+}
+
+// --- TLoupe ------------------------------------------------------------------------------
+
+// The pixels around the cursor from the clean capture, each shown as a square of Zoom
+// device pixels, with a crosshair on the middle one and its coordinates below. It lies
+// beside the cursor, never over it, and takes no mouse events.
+class TLoupe : public QWidget {
+ public:
+  static constexpr int Span = 17;  // image pixels across; odd, so one lies in the middle
+  static constexpr int Zoom = 8;
+
+  explicit TLoupe(TFPixel* overlay) : QWidget(overlay), overlay_(overlay) {
+    setObjectName(QStringLiteral("Loupe"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    hide();
+  }
+
+  QPoint Centre() const { return centre_; }
+
+  void Follow(QPoint imagePos) {
+    centre_ = imagePos;
+    const qreal r = overlay_->Screen().Ratio;
+    const QSize size(qCeil(Span * Zoom / r), qCeil((Span * Zoom + StripHeight()) / r));
+    const QPoint cursor = overlay_->ToLocal(QRect(imagePos, QSize(1, 1))).topLeft();
+    constexpr int gap = 24;
+    QPoint at = cursor + QPoint(gap, gap);
+    if (at.x() + size.width() > overlay_->width()) at.setX(cursor.x() - gap - size.width());
+    if (at.y() + size.height() > overlay_->height()) at.setY(cursor.y() - gap - size.height());
+    setGeometry(QRect(at, size));
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    const qreal r = overlay_->Screen().Ratio;
+    QPainter p(this);
+    p.scale(1 / r, 1 / r);  // one unit is one device pixel
+    const QImage& image = overlay_->ImgScreen();
+    const int half = Span / 2;
+    for (int dy = -half; dy <= half; ++dy)
+      for (int dx = -half; dx <= half; ++dx) {
+        const QPoint at = centre_ + QPoint(dx, dy);
+        const QColor c = image.valid(at) ? QColor(image.pixel(at)) : QColor(40, 40, 40);
+        p.fillRect((dx + half) * Zoom, (dy + half) * Zoom, Zoom, Zoom, c);
+      }
+    // The crosshair leaves the middle pixel itself free, framed in black and white.
+    const int mid = half * Zoom, end = Span * Zoom;
+    p.setPen(QPen(Qt::red, 1));
+    p.drawLine(0, mid + Zoom / 2, mid - 2, mid + Zoom / 2);
+    p.drawLine(mid + Zoom + 1, mid + Zoom / 2, end, mid + Zoom / 2);
+    p.drawLine(mid + Zoom / 2, 0, mid + Zoom / 2, mid - 2);
+    p.drawLine(mid + Zoom / 2, mid + Zoom + 1, mid + Zoom / 2, end);
+    p.setPen(Qt::black);
+    p.drawRect(mid - 2, mid - 2, Zoom + 3, Zoom + 3);
+    p.setPen(Qt::white);
+    p.drawRect(mid - 1, mid - 1, Zoom + 1, Zoom + 1);
+    p.fillRect(0, end, end, StripHeight(), LabelGreen);
+    p.setPen(Qt::black);
+    p.drawRect(0, 0, end - 1, end + StripHeight() - 1);
+    QFont f = font();
+    f.setPixelSize(qRound(11 * r));
+    p.setFont(f);
+    p.drawText(QRect(0, end, end, StripHeight()), Qt::AlignCenter,
+               QStringLiteral("%1, %2").arg(centre_.x()).arg(centre_.y()));
+  }
+
+ private:
+  int StripHeight() const { return qRound(16 * overlay_->Screen().Ratio); }
+
+  TFPixel* overlay_;
+  QPoint centre_;
+};
+
+// --- TFPixel -------------------------------------------------------------------------------
+
+TFPixel::TFPixel(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
+  setObjectName(QStringLiteral("FPixel"));
+  setWindowTitle(QStringLiteral("Pixel messen"));
+  setFocusPolicy(Qt::StrongFocus);
+  setMouseTracking(true);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setCursor(Qt::CrossCursor);
+  screen_ = ScreenLayer().ScreenOf(nullptr);
+  canvas_.SetImage(&imgLines_);
+  DrawCanvas = &canvas_;
+
+  Label1 = new QLabel(this);
+  Label1->setObjectName(QStringLiteral("Label1"));
+  Label1->setTextFormat(Qt::RichText);
+  Label1->setAutoFillBackground(true);
+  Label1->setFrameShape(QFrame::Box);
+  Label1->setMargin(2);
+  Label1->setAttribute(Qt::WA_TransparentForMouseEvents);
+  QPalette labelColours = Label1->palette();
+  labelColours.setColor(QPalette::Window, LabelGreen);
+  labelColours.setColor(QPalette::WindowText, Qt::black);
+  Label1->setPalette(labelColours);
+  Label1->hide();
+  Loupe = new TLoupe(this);
+
+  const QString folder = QFileInfo(QDir::currentPath()).isWritable() ? QDir::currentPath() : QDir::homePath();
+  SaveDialog1 = new QFileDialog(this);
+  SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+  SaveDialog1->setDirectory(folder);
+  OpenDialog1 = new QFileDialog(this);
+  OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+  OpenDialog1->setDirectory(folder);
+
+  BuildMenu();
+  SetHelpContext(this, HelpContext::Overlay);
+}
+
+TFPixel::~TFPixel() {
+  if (DrawCanvas == &canvas_) DrawCanvas = nullptr;
+}
+
+void TFPixel::BuildMenu() {
+  PopupMenu1 = new QMenu(this);
+  PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+  auto add = [this](const char* caption, auto handler) {
+    QAction* a = PopupMenu1->addAction(QString::fromUtf8(caption));
+    connect(a, &QAction::triggered, this, [this, handler] { Reported([this, handler] { (this->*handler)(); }); });
+    return a;
+  };
+  abbrechen1 = add("abbrechen", &TFPixel::abbrechen1Click);
+  PopupMenu1->addSeparator();
+  auto function = [this](const char* caption, int tag) {
+    QAction* a = PopupMenu1->addAction(QString::fromUtf8(caption));
+    a->setCheckable(true);
+    a->setProperty("tag", tag);
+    connect(a, &QAction::triggered, this, [this, a] { Reported([this, a] { MenuClick(a); }); });
+    return a;
+  };
+  Verschieben1 = function("&Verschieben", StateMoveChosen);
+  Drehen1 = function("&Drehen", StateTurnChosen);
+  Skalieren1 = function("&Skalieren", StateScaleChosen);
+  ObjekteKopieren1 = add("Objekte kop&ieren", &TFPixel::ObjekteKopieren1Click);
+  ObjekteKopieren1->setCheckable(true);
+  PopupMenu1->addSeparator();
+  Markieren1 = add("Mar&kieren", &TFPixel::Markieren1Click);
+  Markieren1->setCheckable(true);
+  AllHigh1 = add("&Alle markieren", &TFPixel::AllHigh1Click);
+  Verbinden1 = add("Objekte &verbinden", &TFPixel::Verbinden1Click);
+  Neuzeichnen1 = add("&Bildschirm auffrischen", &TFPixel::Neuzeichnen1Click);
+  PopupMenu1->addSeparator();
+  Objekteigenschaften1 = add("Objekteigenschaften", &TFPixel::Objekteigenschaften1Click);
+  Bildschirmspeichern1 = add("Bildschirm speichern", &TFPixel::SaveImage);
+  Objektespeichern1 = add("Objekte speichern", &TFPixel::SaveFigures);
+  Objekteladen1 = add("Objekte laden", &TFPixel::LoadFigures);
+  PopupMenu1->addSeparator();
+  MEinstellungen = add("&Einstellungen", &TFPixel::MEinstellungenClick);
+  Maeinheit1 = add("Maßeinheit", &TFPixel::Maeinheit1Click);
+  umwandelnin1 = add("&umrechnen in", &TFPixel::umwandelnin1Click);
+}
+
+// --- Picture -------------------------------------------------------------------------------
+
+void TFPixel::CopyScreen(const TScreenInfo& screen, const std::function<void(const QString&)>& done) {
+  QPointer<TFPixel> self(this);
+  ScreenLayer().Capture(screen, [self, screen, done](const QImage& picture, const QString& failure) {
+    if (!self) return;
+    const QString problem = failure.isEmpty() ? CaptureProblem(picture) : failure;
+    if (problem.isEmpty()) {
+      self->screen_ = screen;
+      // The picture says how many device pixels make one logical pixel.
+      if (screen.Geometry.width() > 0)
+        self->screen_.Ratio = static_cast<qreal>(picture.width()) / screen.Geometry.width();
+      self->TakePicture(picture);
+    }
+    done(problem);
+  });
+}
+
+void TFPixel::TakePicture(const QImage& picture) {
+  canvas_.EndBatch();
+  imgScreen_ = picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
+  // Drawn on and painted in device pixels: no scaling by the painters.
+  imgScreen_.setDevicePixelRatio(1);
+  imgLines_ = imgScreen_.copy();
+  canvas_.SetImage(&imgLines_);
+  canvas_.SetTextScale(screen_.Ratio);
+}
+
+void TFPixel::ClearScreen() {
+  canvas_.EndBatch();
+  if (imgLines_.size() == imgScreen_.size() && imgLines_.format() == imgScreen_.format() && !imgLines_.isNull()) {
+    std::memcpy(imgLines_.bits(), imgScreen_.constBits(), static_cast<size_t>(imgLines_.sizeInBytes()));
+  } else {
+    imgLines_ = imgScreen_.copy();
+    canvas_.SetImage(&imgLines_);
+  }
+  canvas_.TakeDirty();
+  update();
+}
+
+void TFPixel::DrawFigures() {
+  if (App.FMessen) PixelFactor = App.FMessen->EdFaktor->ValueFloat();
+  {
+    TQtCanvas::Batch batch(canvas_);
+    Objects.Draw();
+  }
+  canvas_.TakeDirty();
+  update();
+}
+
+void TFPixel::ReDraw() {
+  if (App.FMessen) PixelFactor = App.FMessen->EdFaktor->ValueFloat();
+  Objects.ResetList();
+  ClearScreen();
+  DrawFigures();
+  UpdateMenu();
+}
+
+void TFPixel::RepaintDirty() {
+  const QRect dirty = canvas_.TakeDirty();
+  if (!dirty.isEmpty()) update(ToLocal(dirty));
+}
+
+void TFPixel::ShowOverScreen() {
+  setGeometry(screen_.Geometry);
+  keyCursor_ = false;
+  mouseSeen_ = false;
+  pendingWarps_.clear();
+  show();
+  raise();
+  activateWindow();
+  setFocus();
+  UpdateLoupe();
+}
+
+QString TFPixel::WriteImage(const QString& fileName) const {
+  if (imgLines_.isNull()) return QStringLiteral("Es gibt noch kein Bild.");
+  // A temporary file beside the target, renamed over it only when complete.
+  QSaveFile file(fileName);
+  if (!file.open(QIODevice::WriteOnly))
+    return QStringLiteral("Die Datei kann nicht angelegt werden (%1).").arg(file.errorString());
+  const bool png = fileName.endsWith(QLatin1String(".png"), Qt::CaseInsensitive);
+  if (!imgLines_.save(&file, png ? "PNG" : "BMP")) {
+    file.cancelWriting();
+    return QStringLiteral("Das Bild konnte nicht geschrieben werden.");
+  }
+  if (!file.commit()) return QStringLiteral("Die Datei konnte nicht vollständig geschrieben werden (%1).").arg(file.errorString());
+  return QString();
+}
+
+void TFPixel::SaveImage() {
+  // The default extension follows the picture, so a name typed without one is a .bmp.
+  PrepareDialog(SaveDialog1, QFileDialog::AcceptSave, QStringLiteral("Bildschirm als Grafikdatei speichern"), ImageFilter,
+                QStringLiteral("objects.bmp"), QStringLiteral("bmp"));
+  const QString name = ChosenFile(SaveDialog1);
+  if (name.isEmpty()) return;
+  const QString failure = WriteImage(name);
+  if (!failure.isEmpty())
+    ShowMessage(MessageKind::Error, QStringLiteral("Fehler"),
+                QStringLiteral("Das Bild wurde nicht gespeichert: %1\n%2").arg(QDir::toNativeSeparators(name), failure));
+}
+
+void TFPixel::SaveFigures() {
+  PrepareDialog(SaveDialog1, QFileDialog::AcceptSave, QStringLiteral("Graphische Objekte speichern"), FigureFilter,
+                QStringLiteral("objects.txt"), QStringLiteral("txt"));
+  const QString name = ChosenFile(SaveDialog1);
+  if (name.isEmpty()) return;
+  switch (::SaveFigures(LocalName(name), Objects)) {
+    case TSaveResult::Ok:
+      break;
+    case TSaveResult::CannotCreate:
+      ErrorBox(FigFileErrorTitle, FigFileCannotCreate);
+      break;
+    case TSaveResult::WriteError:
+      ErrorBox(FigFileErrorTitle, FigFileCannotWrite);
+      break;
+  }
+}
+
+void TFPixel::LoadFigures() {
+  PrepareDialog(OpenDialog1, QFileDialog::AcceptOpen, QStringLiteral("Objekte laden"), FigureFilter,
+                QStringLiteral("objects.txt"), QStringLiteral("txt"));
+  const QString name = ChosenFile(OpenDialog1);
+  if (name.isEmpty()) return;
+  int skipped = 0;
+  const TLoadResult result = ::LoadFigures(LocalName(name), Objects, &skipped);
+  // What was read stands, also before an unknown type.
+  DrawFigures();
+  if (result == TLoadResult::CannotOpen) ErrorBox(FigFileErrorTitle, FigFileCannotOpen);
+  if (result == TLoadResult::UnknownType) ErrorBox(FigFileReadErrorTitle, FigFileUnknownType);
+  if (skipped > 0)
+    ShowMessage(MessageKind::Warning, QStringLiteral("Lesefehler"),
+                QStringLiteral("%1 %2 mit zu wenigen Punkten ausgelassen.")
+                    .arg(skipped)
+                    .arg(skipped == 1 ? QStringLiteral("Figur") : QStringLiteral("Figuren")));
+}
+
+// --- Reports to the bar ----------------------------------------------------------------
+
+void TFPixel::UpdateMenu() {
+  const uint32_t s = Objects.FuncState;
+  Markieren1->setChecked(s == StateMarking);
+  Verschieben1->setChecked(s == StateMoveChosen || s == StateMoving);
+  Drehen1->setChecked(s >= StateTurnChosen && s <= StateTurning);
+  Skalieren1->setChecked(s >= StateScaleChosen && s <= StateScaling);
+}
+
+void TFPixel::ReportSegment(TScreenPoint p0, TScreenPoint p1) {
+  TFMessen* bar = App.FMessen;
+  if (!bar) return;
+  try {
+    bar->PixelDist = PointDistance(p0.x, p0.y, p1.x, p1.y);
+    bar->CurAngle = YAxisAngleDeg(p0.x, p0.y, p1.x, p1.y);
+    bar->ShowAngle();
+    if (Objects.Obj && Objects.Obj->Complete()) bar->RefAngle = bar->CurAngle;
+    bar->ShowResults();
+  } catch (const std::exception&) {
+    // A segment that cannot be reported leaves the bar as it was.
+  }
+}
+
+bool TFPixel::TrackProperties() {
+  if (!Label1->isVisible()) return false;
+  const QPoint c = CursorImagePos();
+  const TDrawObject* f = Objects.FindObject(c.x(), c.y());
+  if (!f) {
+    Label1->hide();
+    return true;
+  }
+  Label1->setText(PropertiesHtml(f->PropertiesText.empty() ? f->Properties() : f->PropertiesText));
+  Label1->adjustSize();
+  QPoint at = ToLocal(QRect(c, QSize(1, 1))).topLeft() + QPoint(10, 10);
+  at.setX(std::max(0, std::min(at.x(), width() - Label1->width())));
+  at.setY(std::max(0, std::min(at.y(), height() - Label1->height())));
+  Label1->move(at);
+  Label1->raise();
+  return true;
+}
+
+void TFPixel::SetKindBoxBusy(bool busy) {
+  if (App.FMessen) App.FMessen->SetKindBoxBusy(busy);
+}
+
+void TFPixel::FormActivate() {
+  if (App.FMain) App.FMain->FormActivate();
+  if (App.FMessen) {
+    App.FMessen->ShowResults();
+    PixelFactor = App.FMessen->EdFaktor->ValueFloat();
+  }
+  ObjekteKopieren1->setChecked(Settings.CopyObj);
+}
+
+void TFPixel::WatchDialog(QWidget* dialog) {
+  if (dialog) dialog->installEventFilter(this);
+}
+
+// --- Cursor ----------------------------------------------------------------------------------
+
+QPoint TFPixel::ToImage(QPointF local) const {
+  const qreal r = screen_.Ratio;
+  return QPoint(static_cast<int>(std::floor(local.x() * r + 0.5)), static_cast<int>(std::floor(local.y() * r + 0.5)));
+}
+
+QRect TFPixel::ToLocal(const QRect& imageRect) const {
+  const qreal r = screen_.Ratio;
+  if (r == 1) return imageRect;
+  const int left = static_cast<int>(std::floor(imageRect.left() / r));
+  const int top = static_cast<int>(std::floor(imageRect.top() / r));
+  const int right = static_cast<int>(std::ceil((imageRect.right() + 1) / r));
+  const int bottom = static_cast<int>(std::ceil((imageRect.bottom() + 1) / r));
+  return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+QPoint TFPixel::CursorImagePos() const {
+  if (keyCursor_) return keyCursorPos_;
+  const QPoint pointer = ScreenLayer().CursorPos() - screen_.Geometry.topLeft();
+  const QPoint fromPointer = ToImage(QPointF(pointer));
+  // A mouse move with a fraction of a logical pixel (as some platforms give them) knows the
+  // device pixel, the pointer only the logical one. Where the pointer has gone on since
+  // (over the bar), it wins.
+  const int slack = static_cast<int>(std::ceil(screen_.Ratio));
+  if (mouseSeen_ && std::abs(lastMouse_.x() - fromPointer.x()) <= slack &&
+      std::abs(lastMouse_.y() - fromPointer.y()) <= slack)
+    return lastMouse_;
+  return fromPointer;
+}
+
+void TFPixel::PlaceCursor(QPoint imagePos) {
+  keyCursor_ = true;
+  keyCursorPos_ = imagePos;
+  TScreenLayer& layer = ScreenLayer();
+  if (layer.CanMoveCursor()) {
+    const qreal r = screen_.Ratio;
+    const QPoint logical(qRound(imagePos.x() / r), qRound(imagePos.y() / r));
+    const QPoint global = screen_.Geometry.topLeft() + logical;
+    if (global != layer.CursorPos()) {
+      // The move this causes comes back as a mouse event; it is no move of the user's.
+      pendingWarps_.push_back(ToImage(QPointF(logical)));
+      if (pendingWarps_.size() > 32) pendingWarps_.erase(pendingWarps_.begin());
+      layer.SetCursorPos(global);
+    }
+  }
+  UpdateLoupe();
+}
+
+void TFPixel::MoveCursorTo(QPoint imagePos) {
+  PlaceCursor(imagePos);
+  FormMouseMove(imagePos);
+}
+
+void TFPixel::UpdateLoupe() {
+  if (Loupe->isVisible()) Loupe->Follow(CursorImagePos());
+}
+
+bool TFPixel::CurrentHasTwoPoints() const { return Objects.Obj && Objects.Obj->PointCount() >= 2; }
+
+// --- Mouse and keys ----------------------------------------------------------------------------
+
+void TFPixel::FormMouseDown(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPoint at) {
+  modifiers &= Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
+  if (Label1->isVisible()) {
+    Label1->hide();
+    return;
+  }
+  if (buttons == Qt::RightButton && modifiers == Qt::NoModifier) return;  // the menu opens
+  int32_t x = at.x(), y = at.y();
+  if (Settings.AutoSnap || (modifiers == Qt::AltModifier && buttons == Qt::LeftButton)) {
+    if (Objects.Snap(x, y)) PlaceCursor(QPoint(x, y));
+  }
+  if (Objects.FuncState == StateIdle && modifiers == Qt::ControlModifier && buttons == Qt::LeftButton)
+    Objects.FuncState = StateMarkOnce;
+  {
+    TQtCanvas::Batch batch(canvas_);
+    switch (Objects.FuncState) {
+      case StateMarkOnce:
+      case StateMarking:
+        try {
+          if (Objects.Obj && Objects.Obj->Complete()) Objects.FindHighlight(x, y);
+        } catch (const std::exception&) {
+          // Marking passes over a figure that cannot say how near it is.
+        }
+        if (Objects.FuncState == StateMarkOnce) Objects.FuncState = StateIdle;
+        break;
+      case StateMoveChosen:
+      case StateTurnChosen:
+      case StateScaleChosen:
+        Objects.StartFunc(x, y);
+        break;
+      case StateTurnStart:
+      case StateScaleRef:
+        Objects.DoFunc(x, y);
+        break;
+      case StateMoving:
+      case StateTurning:
+      case StateScaling:
+        Objects.Endfunc();
+        ReDraw();
+        break;
+      default:
+        Objects.Click(x, y);
+        break;
+    }
+  }
+  AfterClick();
+  UpdateMenu();
+  RepaintDirty();
+}
+
+void TFPixel::AfterClick() {
+  TDrawObject* current = Objects.Obj;
+  if (!current) return;
+  if (current->Complete()) {
+    SetKindBoxBusy(false);
+    ReportSegment(current->StatusPt(0), current->StatusPt(1));
+  } else {
+    SetKindBoxBusy(true);
+  }
+}
+
+void TFPixel::FormMouseMove(QPoint at) {
+  UpdateLoupe();
+  if (TrackProperties()) return;
+  {
+    TQtCanvas::Batch batch(canvas_);
+    Objects.Drag(at.x(), at.y());
+  }
+  switch (Objects.FuncState) {
+    case StateMoving:
+    case StateTurnStart:
+    case StateTurning:
+    case StateScaleRef:
+    case StateScaling:
+      ReportSegment(Objects.OriginPt.ScreenPt(), {at.x(), at.y()});
+      break;
+    default:
+      if (Objects.Obj && Objects.Obj->Status > 0) ReportSegment(Objects.Obj->StatusPt(0), Objects.Obj->StatusPt(1));
+      break;
+  }
+  RepaintDirty();
+}
+
+void TFPixel::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+  Label1->hide();
+  const bool keypad = modifiers & Qt::KeypadModifier;
+  modifiers &= Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
+  const bool shiftOnly = modifiers == Qt::ShiftModifier;
+  const QPoint c = CursorImagePos();
+  const int step = modifiers == Qt::ControlModifier                          ? 10
+                   : modifiers == (Qt::ShiftModifier | Qt::ControlModifier) ? 100
+                                                                            : 1;
+  TFMessen* bar = App.FMessen;
+  // The keys that place the cursor on points of the current figure pass over a figure
+  // too short for them.
+  auto toPoints = [this](auto where) {
+    if (!CurrentHasTwoPoints()) return;
+    try {
+      MoveCursorTo(where(*Objects.Obj));
+    } catch (const std::exception&) {
+    }
+  };
+  auto pt = [](const TDrawObject& f, int i) {
+    const TScreenPoint p = f.Pt(i);
+    return QPoint(p.x, p.y);
+  };
+
+  // In every state.
+  switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      FormMouseDown(Qt::NoButton, Qt::NoModifier, c);
+      return;
+    case Qt::Key_Escape:
+      abbrechen1Click();
+      return;
+    case Qt::Key_Space:
+      toPoints([&](const TDrawObject& f) { return pt(f, shiftOnly ? 1 : 0); });
+      return;
+    case Qt::Key_Left:
+      MoveCursorTo(c + QPoint(-step, 0));
+      return;
+    case Qt::Key_Up:
+      MoveCursorTo(c + QPoint(0, -step));
+      return;
+    case Qt::Key_Right:
+      MoveCursorTo(c + QPoint(step, 0));
+      return;
+    case Qt::Key_Down:
+      MoveCursorTo(c + QPoint(0, step));
+      return;
+    case Qt::Key_A:
+      if (bar) bar->SetAngleMode(0);
+      return;
+    case Qt::Key_R:
+      if (bar) bar->SetAngleMode(1);
+      return;
+    case Qt::Key_W:
+      if (bar) bar->ToggleAngleMode();
+      return;
+    case Qt::Key_F: {
+      int32_t x = c.x(), y = c.y();
+      if (!Objects.Snap(x, y)) return;
+      MoveCursorTo(QPoint(x, y));
+      if (shiftOnly) FormMouseDown(Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+      return;
+    }
+    case Qt::Key_H:
+    case Qt::Key_X:
+      toPoints([&](const TDrawObject& f) { return QPoint(pt(f, 1).x(), pt(f, 0).y()); });
+      return;
+    case Qt::Key_V:
+    case Qt::Key_Y:
+      toPoints([&](const TDrawObject& f) { return QPoint(pt(f, 0).x(), pt(f, 1).y()); });
+      return;
+    case Qt::Key_L:
+      Loupe->setVisible(!Loupe->isVisible());
+      UpdateLoupe();
+      return;
+    default:
+      break;
+  }
+
+  if (Objects.FuncState == StateBuilding) return;
+  switch (key) {
+    case Qt::Key_Tab:
+      if (bar) bar->FocusFactor();
+      return;
+    case Qt::Key_Delete:
+      Objects.DelObj();
+      ReDraw();
+      return;
+    case Qt::Key_N: {
+      if (!CurrentHasTwoPoints()) return;
+      const QPoint p = pt(*Objects.Obj, 1);
+      // The cursor goes along, so that arrow keys go on from the new figure's start.
+      MoveCursorTo(p);
+      if (shiftOnly) FormMouseDown(Qt::LeftButton, Qt::NoModifier, p);
+      return;
+    }
+    case Qt::Key_F2:
+      if (shiftOnly)
+        SaveImage();
+      else
+        SaveFigures();
+      return;
+    case Qt::Key_F3:
+      LoadFigures();
+      return;
+    case Qt::Key_F4:
+      Objekteigenschaften1Click();
+      return;
+    case Qt::Key_F10:
+      ReDraw();
+      return;
+    default:
+      break;
+  }
+  if (key >= Qt::Key_0 && key <= Qt::Key_9 && !keypad && bar) bar->StartLengthEntry(QChar(key));
+}
+
+// --- Menu handlers -------------------------------------------------------------------------------
+
+void TFPixel::abbrechen1Click() {
+  if (Objects.FuncState == StateBuilding) {
+    try {
+      Objects.Delete(Objects.Count() - 1);
+      Objects.ResetList();
+      SetKindBoxBusy(false);
+    } catch (const std::exception&) {
+    }
+  } else {
+    Objects.FuncState = StateIdle;
+  }
+  ReDraw();
+  // The prompt of what was cancelled goes with it.
+  if (App.FMessen) App.FMessen->ShowInfo(std::string());
+}
+
+void TFPixel::MenuClick(QAction* item) {
+  Objects.FuncState = item->property("tag").toUInt();
+  UpdateMenu();
+  Objects.InfoState();
+}
+
+void TFPixel::ObjekteKopieren1Click() {
+  Settings.CopyObj = !Settings.CopyObj;
+  ObjekteKopieren1->setChecked(Settings.CopyObj);
+}
+
+void TFPixel::Markieren1Click() {
+  Objects.FuncState = Objects.FuncState == StateIdle ? StateMarking : StateIdle;
+  UpdateMenu();
+}
+
+void TFPixel::AllHigh1Click() {
+  Objects.HighlightAll(!Objects.AnyHighlighted());
+  ReDraw();
+}
+
+void TFPixel::Verbinden1Click() {
+  Objects.CombineObjects();
+  update();
+}
+
+void TFPixel::Neuzeichnen1Click() { ReDraw(); }
+
+void TFPixel::Objekteigenschaften1Click() {
+  Label1->show();
+  TrackProperties();
+}
+
+void TFPixel::MEinstellungenClick() { ShowWindow(App.FOptions); }
+
+void TFPixel::Maeinheit1Click() {
+  if (App.FMain) App.FMain->BtnVonClick();
+}
+
+void TFPixel::umwandelnin1Click() {
+  if (App.FMain) App.FMain->BtnZuClick();
+}
+
+// --- Qt events -----------------------------------------------------------------------------------
+
+bool TFPixel::event(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::WindowActivate:
+      Reported([this] { FormActivate(); });
+      break;
+    case QEvent::KeyPress: {
+      // Tab is a key of the overlay, not a step through controls.
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+        keyPressEvent(static_cast<QKeyEvent*>(event));
+        return true;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return QWidget::event(event);
+}
+
+bool TFPixel::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Hide && isVisible() && (watched == App.FTree || watched == App.FOptions)) {
+    if (watched == App.FOptions) Reported([this] { ReDraw(); });
+    raise();
+    activateWindow();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TFPixel::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  const QRect area = event->rect();
+  if (imgLines_.isNull()) {
+    painter.fillRect(area, Qt::black);
+    return;
+  }
+  const qreal r = screen_.Ratio;
+  if (r == 1) {
+    painter.drawImage(area.topLeft(), imgLines_, area);
+    return;
+  }
+  // One image pixel on one device pixel: the target is the source divided by the ratio.
+  const QRect source = QRectF(QPointF(area.topLeft()) * r, QSizeF(area.size()) * r).toAlignedRect() & imgLines_.rect();
+  painter.drawImage(QRectF(QPointF(source.topLeft()) / r, QSizeF(source.size()) / r), imgLines_, source);
+}
+
+void TFPixel::mousePressEvent(QMouseEvent* event) {
+  // Until the mouse really moves, the cursor keys' exact position is the place.
+  const QPoint at = keyCursor_ ? keyCursorPos_ : ToImage(event->position());
+  Reported([&] {
+    // A length entry begun here and not yet taken by the bar ends, as leaving the bar would.
+    if (App.FMessen && App.FMessen->EntryPending()) App.FMessen->FormDeactivate();
+    FormMouseDown(event->buttons(), event->modifiers(), at);
+  });
+}
+
+// The second press of a quick pair arrives as a double click; it is a click all the same.
+void TFPixel::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
+
+void TFPixel::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint at = ToImage(event->position());
+  const auto echo = std::find(pendingWarps_.begin(), pendingWarps_.end(), at);
+  if (echo != pendingWarps_.end()) {
+    pendingWarps_.erase(pendingWarps_.begin(), echo + 1);
+    return;
+  }
+  pendingWarps_.clear();
+  keyCursor_ = false;
+  mouseSeen_ = true;
+  lastMouse_ = at;
+  Reported([&] { FormMouseMove(at); });
+}
+
+void TFPixel::keyPressEvent(QKeyEvent* event) {
+  // A length entry begun on the overlay goes on in the bar even before the bar is active.
+  if (App.FMessen && App.FMessen->EntryPending()) {
+    QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(),
+                   static_cast<quint16>(event->count()));
+    QCoreApplication::sendEvent(App.FMessen->EdResult, &copy);
+    return;
+  }
+  Reported([&] { FormKeyDown(event->key(), event->modifiers()); });
+}
+
+void TFPixel::contextMenuEvent(QContextMenuEvent* event) {
+  // A right click with a key held is a click, not the menu.
+  if (event->reason() == QContextMenuEvent::Mouse && (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier |
+                                                                            Qt::AltModifier)))
+    return;
+  PopupMenu1->popup(event->globalPos());
+}
+
+void TFPixel::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  EndMeasuring();
+}

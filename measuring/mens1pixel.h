@@ -1,0 +1,170 @@
+#pragma once
+// The measuring overlay: a still picture of the screen, shown one image pixel to one device
+// pixel, on which the user draws, marks and edits measuring figures with mouse and keys.
+// It owns the figure list and reports the segment in hand to the measure bar.
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+#include "drawing/geometry.h"
+#include "drawing/objlist.h"
+#include "drawing/qt/qtcanvas.h"
+#include "measuring/screenlayer.h"
+
+class QAction;
+class QFileDialog;
+class QLabel;
+class QMenu;
+class TLoupe;
+
+// The Qt canvas that also notes which image pixels each call may have touched, so that a
+// drag step repaints only that rectangle of the window.
+class TTrackingCanvas : public TQtCanvas {
+ public:
+  using TQtCanvas::TQtCanvas;
+  QRect TakeDirty();  // what was touched since the last call, and forget it
+  // Labels drawn in device pixels keep their size on the screen at a scale factor.
+  void SetTextScale(qreal scale) { textScale_ = scale; }
+
+  void Line(TScreenPoint a, TScreenPoint b) override;
+  void Polygon(const std::vector<TScreenPoint>& points) override;
+  void Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;
+  void Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;
+  void Arc(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TScreenPoint s, TScreenPoint e) override;
+  void TextOut(TScreenPoint p, const std::string& text) override;
+
+ private:
+  void Touch(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  QRect dirty_;
+  qreal textScale_ = 1;
+};
+
+class TFPixel : public QWidget {
+  Q_OBJECT
+
+ public:
+  // FormCreate: frameless, hidden; DrawCanvas bound to the drawing image, Objects created.
+  explicit TFPixel(QWidget* parent = nullptr);
+  // FormDestroy: DrawCanvas released.
+  ~TFPixel() override;
+
+  // --- Controls and state -----------------------------------------------------------
+  TObjList Objects;
+  QLabel* Label1 = nullptr;  // the properties label
+  TLoupe* Loupe = nullptr;   // "L": the enlarged pixels around the cursor
+  QFileDialog* SaveDialog1 = nullptr;
+  QFileDialog* OpenDialog1 = nullptr;
+  QMenu* PopupMenu1 = nullptr;
+  QAction* abbrechen1 = nullptr;
+  QAction* Verschieben1 = nullptr;  // tag 220
+  QAction* Drehen1 = nullptr;       // tag 230
+  QAction* Skalieren1 = nullptr;    // tag 240
+  QAction* ObjekteKopieren1 = nullptr;
+  QAction* Markieren1 = nullptr;
+  QAction* AllHigh1 = nullptr;
+  QAction* Verbinden1 = nullptr;
+  QAction* Neuzeichnen1 = nullptr;
+  QAction* Objekteigenschaften1 = nullptr;
+  QAction* Bildschirmspeichern1 = nullptr;
+  QAction* Objektespeichern1 = nullptr;
+  QAction* Objekteladen1 = nullptr;
+  QAction* MEinstellungen = nullptr;
+  QAction* Maeinheit1 = nullptr;
+  QAction* umwandelnin1 = nullptr;
+
+  // The clean capture and the drawing image (capture and figures), in device pixels.
+  const QImage& ImgScreen() const { return imgScreen_; }
+  const QImage& ImgLines() const { return imgLines_; }
+  // The screen the capture shows and the overlay covers.
+  const TScreenInfo& Screen() const { return screen_; }
+
+  // --- Operations --------------------------------------------------------------------
+  // Captures the screen (through the screen layer); `done` gets an empty text, or why the
+  // picture cannot serve (the old picture then stays).
+  void CopyScreen(const TScreenInfo& screen, const std::function<void(const QString& failure)>& done);
+  void ClearScreen();
+  // Draws every figure as it stands over the drawing image, without wiping it.
+  void DrawFigures();
+  void ReDraw();
+  void UpdateMenu();
+  void ReportSegment(TScreenPoint p0, TScreenPoint p1);
+  bool TrackProperties();
+  void SaveImage();
+  void SaveFigures();
+  void LoadFigures();
+  void FormActivate();
+  // Covers the captured screen, raised and with the keyboard focus.
+  void ShowOverScreen();
+  // Writes the drawing image whole or not at all (BMP; PNG for a name ending ".png");
+  // answers the German reason of a failure, empty on success.
+  QString WriteImage(const QString& fileName) const;
+  // Brings the overlay back to the front when a dialog it opened (unit chooser, settings)
+  // is hidden; after the settings dialog it redraws, as figure options may have changed.
+  void WatchDialog(QWidget* dialog);
+
+  // --- Event handling in image pixels --------------------------------------------------
+  void FormMouseDown(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPoint at);
+  void FormMouseMove(QPoint at);
+  void FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+
+  // --- Menu handlers -------------------------------------------------------------------
+  void abbrechen1Click();
+  void MenuClick(QAction* item);
+  void ObjekteKopieren1Click();
+  void Markieren1Click();
+  void AllHigh1Click();
+  void Verbinden1Click();
+  void Neuzeichnen1Click();
+  void Objekteigenschaften1Click();
+  void MEinstellungenClick();
+  void Maeinheit1Click();
+  void umwandelnin1Click();
+
+  // --- The cursor ------------------------------------------------------------------------
+  // Every read and every move of the cursor goes through these two. Keys move it by image
+  // pixels; where a logical point cannot express the position (scale factor 2) the pointer
+  // goes to the nearest one and the exact position holds until the mouse really moves.
+  QPoint CursorImagePos() const;
+  void PlaceCursor(QPoint imagePos);
+  // A window position (logical, overlay-local) as image pixels, and back.
+  QPoint ToImage(QPointF local) const;
+  QRect ToLocal(const QRect& imageRect) const;
+
+ protected:
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildMenu();
+  void TakePicture(const QImage& picture);
+  void RepaintDirty();
+  void AfterClick();
+  void MoveCursorTo(QPoint imagePos);  // PlaceCursor and the mouse move it causes
+  bool CurrentHasTwoPoints() const;
+  void SetKindBoxBusy(bool busy);
+  void UpdateLoupe();
+
+  QImage imgScreen_;
+  QImage imgLines_;
+  TTrackingCanvas canvas_;
+  TScreenInfo screen_;
+  // The cursor set by keys, valid until a real mouse move; the pointer positions those
+  // moves went to (image pixels), whose echoes are not real moves.
+  bool keyCursor_ = false;
+  QPoint keyCursorPos_;
+  std::vector<QPoint> pendingWarps_;
+  bool mouseSeen_ = false;
+  QPoint lastMouse_;  // image pixels of the last real mouse move
+};

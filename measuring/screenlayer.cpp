@@ -1,0 +1,94 @@
+#include "measuring/screenlayer.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+
+namespace {
+
+TQtScreenLayer g_qtLayer;
+TScreenLayer* g_layer = nullptr;
+
+QScreen* FindScreen(const TScreenInfo& info) {
+  for (QScreen* s : QGuiApplication::screens())
+    if (s->name() == info.Name && s->geometry() == info.Geometry) return s;
+  if (QScreen* s = QGuiApplication::screenAt(info.Geometry.center())) return s;
+  return QGuiApplication::primaryScreen();
+}
+
+}  // namespace
+
+TScreenLayer& ScreenLayer() { return g_layer ? *g_layer : g_qtLayer; }
+
+void SetScreenLayer(TScreenLayer* layer) { g_layer = layer; }
+
+TScreenInfo TQtScreenLayer::ScreenOf(const QWidget* window) const {
+  QScreen* s = window ? window->screen() : nullptr;
+  if (!s) s = QGuiApplication::primaryScreen();
+  if (!s) return {};
+  return {s->geometry(), s->devicePixelRatio(), s->name()};
+}
+
+void TQtScreenLayer::Capture(const TScreenInfo& screen, CaptureDone done) {
+  QScreen* s = FindScreen(screen);
+  if (!s) {
+    done(QImage(), QStringLiteral("Es ist kein Bildschirm angeschlossen."));
+    return;
+  }
+  // The whole screen; the pixmap comes in device pixels with its ratio set.
+  const QPixmap shot = s->grabWindow(0);
+  QImage picture = shot.toImage();
+  if (!picture.isNull() && picture.format() != QImage::Format_RGB32)
+    picture = picture.convertToFormat(QImage::Format_RGB32);
+  picture.setDevicePixelRatio(shot.devicePixelRatio());
+  done(picture, picture.isNull() ? QStringLiteral("Das System hat kein Bild des Bildschirms geliefert.") : QString());
+}
+
+QPoint TQtScreenLayer::CursorPos() const { return QCursor::pos(); }
+
+void TQtScreenLayer::SetCursorPos(const QPoint& pos) { QCursor::setPos(pos); }
+
+bool TQtScreenLayer::CanMoveCursor() const {
+  // Wayland compositors do not let clients warp the pointer.
+  return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+void TFakeScreenLayer::MakePicture() {
+  const QSize size(qRound(Screen.Geometry.width() * Screen.Ratio), qRound(Screen.Geometry.height() * Screen.Ratio));
+  Picture = QImage(size, QImage::Format_RGB32);
+  for (int y = 0; y < size.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(Picture.scanLine(y));
+    for (int x = 0; x < size.width(); ++x)
+      row[x] = qRgb((x * 7 + y * 3) & 0xFF, (x * 13) & 0xFF, (y * 11 + 1) & 0xFF);
+  }
+  Picture.setDevicePixelRatio(Screen.Ratio);
+}
+
+void TFakeScreenLayer::Capture(const TScreenInfo&, CaptureDone done) {
+  ++Captures;
+  done(Picture, Picture.isNull() ? Failure : QString());
+}
+
+void TFakeScreenLayer::SetCursorPos(const QPoint& pos) {
+  Cursor = pos;
+  Moves.push_back(pos);
+  if (Warped) Warped(pos);
+}
+
+QString CaptureProblem(const QImage& picture) {
+  if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0)
+    return QStringLiteral("Das System hat kein Bild des Bildschirms geliefert.");
+  const QImage rgb = picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32
+                         ? picture
+                         : picture.convertToFormat(QImage::Format_RGB32);
+  for (int y = 0; y < rgb.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+    for (int x = 0; x < rgb.width(); ++x)
+      if ((row[x] & 0xFFFFFFu) != 0) return QString();
+  }
+  return QStringLiteral(
+      "Das aufgenommene Bild ist ganz schwarz: Diese Sitzung gewährt dem Programm offenbar keinen Zugriff "
+      "auf den Bildschirm.");
+}

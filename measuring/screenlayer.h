@@ -1,0 +1,81 @@
+#pragma once
+// What screen measuring takes from the platform: a still picture of one screen in device
+// pixels, the mouse pointer, and where that screen lies on the desktop. The overlay and the
+// measure bar use nothing else, so another road to the picture (a desktop portal that
+// answers later) or a pointer that cannot be moved slots in here.
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+struct TScreenInfo {
+  QRect Geometry;  // logical desktop coordinates
+  qreal Ratio = 1; // device pixels per logical pixel
+  QString Name;
+};
+
+class TScreenLayer {
+ public:
+  virtual ~TScreenLayer() = default;
+
+  // The screen that holds the window; the primary screen when it has none.
+  virtual TScreenInfo ScreenOf(const QWidget* window) const = 0;
+
+  // The picture of the screen in device pixels (its devicePixelRatio set), or a null image
+  // and the reason in German. `done` runs once, at once or later.
+  using CaptureDone = std::function<void(const QImage& picture, const QString& failure)>;
+  virtual void Capture(const TScreenInfo& screen, CaptureDone done) = 0;
+
+  // The pointer in logical desktop coordinates.
+  virtual QPoint CursorPos() const = 0;
+  virtual void SetCursorPos(const QPoint& pos) = 0;
+  // False where a program may not move the pointer (a Wayland session).
+  virtual bool CanMoveCursor() const = 0;
+};
+
+// The layer in use: the Qt one unless a test or the start-up set another.
+TScreenLayer& ScreenLayer();
+void SetScreenLayer(TScreenLayer* layer);  // nullptr: back to the Qt one
+
+// QScreen::grabWindow and QCursor.
+class TQtScreenLayer : public TScreenLayer {
+ public:
+  TScreenInfo ScreenOf(const QWidget* window) const override;
+  void Capture(const TScreenInfo& screen, CaptureDone done) override;
+  QPoint CursorPos() const override;
+  void SetCursorPos(const QPoint& pos) override;
+  bool CanMoveCursor() const override;
+};
+
+// A screen for tests: a given picture and a recorded pointer.
+class TFakeScreenLayer : public TScreenLayer {
+ public:
+  TScreenInfo Screen{QRect(0, 0, 640, 480), 1, QStringLiteral("fake")};
+  QImage Picture;           // a null picture fails with Failure
+  QString Failure = QStringLiteral("keine Aufnahme");
+  QPoint Cursor;
+  bool Movable = true;
+  int Captures = 0;
+  std::vector<QPoint> Moves;  // every SetCursorPos
+  // What the platform does when the pointer is put somewhere: a mouse move there.
+  std::function<void(const QPoint& global)> Warped;
+
+  // A picture of the screen's size in device pixels, every pixel distinct from its
+  // neighbours, so that a shifted or scaled copy shows.
+  void MakePicture();
+
+  TScreenInfo ScreenOf(const QWidget*) const override { return Screen; }
+  void Capture(const TScreenInfo&, CaptureDone done) override;
+  QPoint CursorPos() const override { return Cursor; }
+  void SetCursorPos(const QPoint& pos) override;
+  bool CanMoveCursor() const override { return Movable; }
+};
+
+// Why a picture cannot serve for measuring (none, empty, wholly black: a session that
+// grants no access to the screen); empty when it can.
+QString CaptureProblem(const QImage& picture);

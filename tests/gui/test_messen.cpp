@@ -1,0 +1,331 @@
+// The measure bar and the measuring cycle: values, angles, calibration, clearing, the "M"
+// panel, unit changes, the layout, closing, and captures that cannot serve.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "components/HLEdit.h"
+#include "drawing/classtable.h"
+#include "tests/gui/test_pixel_fixture.h"
+#include "windows/mens1options.h"
+
+namespace {
+
+// The bar active and the field focused, as a click into it leaves them.
+void Focus(TEditHL* field) {
+  field->window()->activateWindow();
+  QTRY_VERIFY(field->window()->isActiveWindow());
+  field->setFocus();
+}
+
+void Retype(TEditHL* field, const QString& text) {
+  Focus(field);
+  field->selectAll();
+  QTest::keyClicks(field, text);
+  QTest::keyClick(field, Qt::Key_Return);
+}
+
+}  // namespace
+
+class TestMessen : public QObject {
+  Q_OBJECT
+
+  MeasuringFixture f_;
+
+  void Line(QPoint a, QPoint b) {
+    f_.Click(a);
+    f_.Click(b);
+  }
+
+ private slots:
+  void initTestCase() { QVERIFY(f_.SetUpOnce()); }
+  void cleanupTestCase() { f_.TearDownOnce(); }
+  void init() { f_.Start(); }
+  void cleanup() { f_.Stop(); }
+
+  void startsWithFactorOneAndZeroValues() {
+    TFMessen* b = f_.B();
+    QCOMPARE(b->windowTitle(), QString("Messen"));
+    QVERIFY(b->windowFlags() & Qt::WindowStaysOnTopHint);
+    QCOMPARE(b->EdFaktor->text(), QString("1.00"));
+    QCOMPARE(b->LabelMesswert->text(), QString("0.00"));
+    QCOMPARE(b->EdResult->text(), QString("0.00"));
+    QCOMPARE(b->LabelVon->text(), QString(" m"));
+    QCOMPARE(b->LabelZu->text(), QString(" m"));
+    QStringList kinds;
+    for (int i = 0; i < b->ObjBox1->count(); ++i) kinds << b->ObjBox1->itemText(i);
+    QCOMPARE(kinds, QStringList({"Strecke", "Rechteck", "Quadrat", "Kreis", "Bogen", "Ratio", "Interkolumnium"}));
+    QCOMPARE(b->ObjBox1->currentText(), QString("Strecke"));
+    QCOMPARE(b->Panel1->toolTip(), QString("Meßbild entfernen"));
+    QCOMPARE(b->Button1->toolTip(), QString("Meßlinien löschen"));
+    QCOMPARE(b->Button2->toolTip(), QString("Meßfenster schließen"));
+    QCOMPARE(b->EdFaktor->toolTip(), QString("Umrechnungsfaktor (ggf. eingeben)"));
+    QCOMPARE(b->EdZu->focusPolicy(), Qt::ClickFocus);
+    // The bar stands above the overlay's bottom edge, across its width less 8 pixels.
+    QCOMPARE(b->geometry(), QRect(0, 480 - 22 - 8, 640 - 8, 22));
+  }
+
+  void valuesCalibrationAndUnits() {
+    TFMessen* b = f_.B();
+    App.FMain->ToIndex = MeasuringFixture::Unit("cm");
+    App.FMain->UpdateUnits(0);
+    Retype(b->EdFaktor, "2.5");
+    QCOMPARE(double(b->EdFaktor->ValueFloat()), 2.5);
+    Line({100, 100}, {200, 100});
+    QCOMPARE(b->LabelMesswert->text(), QString("100.00"));
+    QCOMPARE(b->EdResult->text(), QString("250.00"));
+    QCOMPARE(b->EdZu->text(), QString("25000.00"));
+    QCOMPARE(b->LabelZu->text(), QString(" cm"));
+    QVERIFY(QString::fromStdString(f_.Objects().ObjNr(0)->PropertiesText).contains("250.00"));
+    Retype(b->EdResult, "50");
+    QCOMPARE(b->EdFaktor->text(), QString("0.50"));
+    QCOMPARE(b->EdResult->text(), QString("50.00"));
+    QCOMPARE(b->EdZu->text(), QString("5000.00"));
+    QCOMPARE(double(PixelFactor), 0.5);
+    // The labels of the figures in the new scale.
+    QVERIFY(QString::fromStdString(f_.Objects().ObjNr(0)->PropertiesText).contains("50.00"));
+    // Escape ends an entry without change.
+    Focus(b->EdResult);
+    QTest::keyClicks(b->EdResult, "77");
+    QTest::keyClick(b->EdResult, Qt::Key_Escape);
+    QCOMPARE(b->EdFaktor->text(), QString("0.50"));
+    // A length that cannot be read gives the factor 0.
+    Retype(b->EdResult, "abc");
+    QCOMPARE(b->EdFaktor->text(), QString("0.00"));
+    // A value typed into EdZu gives way to the conversion of EdResult.
+    Retype(b->EdFaktor, "1");
+    Retype(b->EdZu, "3");
+    QCOMPARE(b->EdZu->text(), QString("10000.00"));
+    // Values for the converter's input line.
+    QTest::mouseDClick(b->EdResult, Qt::LeftButton);
+    QCOMPARE(App.FMain->InputLine->text(), QString("100.00"));
+    QTest::mouseClick(b->EdZu, Qt::LeftButton);
+    QCOMPARE(App.FMain->InputLine->text(), QString("10000.00"));
+  }
+
+  void calibrationWithoutALengthGivesFactorOne() {
+    Retype(f_.B()->EdFaktor, "3");
+    // Passing through the length field without typing keeps the factor.
+    Focus(f_.B()->EdResult);
+    QTest::keyClick(f_.B()->EdResult, Qt::Key_Return);
+    QCOMPARE(double(f_.B()->EdFaktor->ValueFloat()), 3.0);
+    Focus(f_.B()->EdZu);
+    QTest::keyClick(f_.B()->EdZu, Qt::Key_Return);
+    QCOMPARE(double(f_.B()->EdFaktor->ValueFloat()), 3.0);
+    Retype(f_.B()->EdResult, "50");
+    QCOMPARE(f_.B()->EdFaktor->text(), QString("1.00"));
+  }
+
+  void anglesAbsoluteAndRelative_data() {
+    QTest::addColumn<QPoint>("end");
+    QTest::addColumn<int>("mode");  // 0 absolute, 1 relative
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("up") << QPoint(300, 100) << 0 << "0.00° (a)";
+    QTest::newRow("left") << QPoint(200, 200) << 0 << "270.00° (a)";
+    QTest::newRow("right") << QPoint(400, 200) << 0 << "90.00° (a)";
+    QTest::newRow("down") << QPoint(300, 300) << 0 << "180.00° (a)";
+    // The last finished figure points right (90°); about 10° anticlockwise of it.
+    QTest::newRow("relative") << QPoint(300 + 98, 200 - 17) << 1 << "350.16° (r)";
+  }
+  void anglesAbsoluteAndRelative() {
+    QFETCH(QPoint, end);
+    QFETCH(int, mode);
+    QFETCH(QString, shown);
+    TFMessen* b = f_.B();
+    Line({300, 200}, {400, 200});
+    f_.Click(QPoint(300, 200));
+    MeasuringFixture::Key(mode == 1 ? Qt::Key_R : Qt::Key_A);
+    f_.Move(end);
+    QCOMPARE(b->LabelWinkel->text(), shown);
+    // W and a click on the label switch; the same angle in the other reading.
+    MeasuringFixture::Key(Qt::Key_W);
+    QVERIFY(b->LabelWinkel->text().endsWith(mode == 1 ? "(a)" : "(r)"));
+    QTest::mouseClick(b->LabelWinkel, Qt::LeftButton);
+    QCOMPARE(b->LabelWinkel->text(), shown);
+  }
+
+  void relativeAngleOfTenDegreesAnticlockwise() {
+    TFMessen* b = f_.B();
+    b->RefAngle = 37.5;
+    b->CurAngle = 27.5;
+    b->SetAngleMode(1);
+    QCOMPARE(b->LabelWinkel->text(), QString("350.00° (r)"));
+    b->SetAngleMode(0);
+    QCOMPARE(b->LabelWinkel->text(), QString("27.50° (a)"));
+  }
+
+  void clearWhileAFigureIsHalfBuilt() {
+    TFMessen* b = f_.B();
+    Line({100, 100}, {200, 100});
+    f_.Click(QPoint(300, 300));
+    f_.Move(QPoint(350, 320));
+    QVERIFY(!b->ObjBox1->isVisible());  // the prompt stands there
+    QTest::mouseClick(b->Button1, Qt::LeftButton);
+    QCOMPARE(f_.Objects().Count(), 0);
+    QVERIFY(!f_.Objects().Obj);
+    QVERIFY(f_.P()->ImgLines() == f_.P()->ImgScreen());
+    QCOMPARE(b->LabelMesswert->text(), QString("0.00"));
+    QCOMPARE(b->EdResult->text(), QString("0.00"));
+    QCOMPARE(b->EdZu->text(), QString("0.00"));
+    QCOMPARE(b->LabelWinkel->text(), QString());
+    QCOMPARE(double(b->RefAngle), 0.0);
+    QVERIFY(b->ObjBox1->isVisible());
+    f_.Move(QPoint(360, 330));  // no figure in hand any more
+    QCOMPARE(b->LabelMesswert->text(), QString("0.00"));
+    f_.Click(QPoint(100, 100));
+    QCOMPARE(f_.Objects().Count(), 1);
+    QCOMPARE(f_.Objects().FuncState, uint32_t(StateBuilding));
+  }
+
+  void panelRemovesAndRenewsThePictureKeepingTheFigures() {
+    TFMessen* b = f_.B();
+    Line({100, 100}, {200, 100});
+    QTest::mouseClick(b->Panel1, Qt::LeftButton);
+    QVERIFY(!f_.P()->isVisible());
+    QVERIFY(b->isVisible());
+    QCOMPARE(b->Panel1->toolTip(), QString("Neu Messen"));
+    QCOMPARE(b->Panel1->palette().color(QPalette::Window), QColor(0, 128, 128));
+    // Meanwhile the screen shows something else.
+    f_.Screen.Picture.fill(QColor(200, 180, 160));
+    QTest::mouseClick(b->Panel1, Qt::LeftButton);
+    QCOMPARE(f_.Screen.Captures, 2);
+    QVERIFY(f_.P()->isVisible());
+    QVERIFY(b->isVisible());
+    QCOMPARE(b->Panel1->toolTip(), QString("Meßbild entfernen"));
+    QCOMPARE(b->Panel1->palette().color(QPalette::Window), QColor(182, 241, 196));
+    QCOMPARE(f_.P()->ImgScreen().pixel(10, 10), QColor(200, 180, 160).rgb());
+    QCOMPARE(f_.Objects().Count(), 1);
+    QVERIFY(f_.P()->ImgLines().pixel(150, 100) != f_.P()->ImgScreen().pixel(150, 100));  // drawn anew
+    QVERIFY(!App.FMain->isVisible());
+  }
+
+  void menuAndButtonOfTheConverterStartMeasuring() {
+    QTest::mouseClick(f_.B()->Button2, Qt::LeftButton);
+    App.FMain->show();
+    App.FMain->Messen2->trigger();
+    QCOMPARE(f_.Screen.Captures, 2);
+    QVERIFY(f_.P()->isVisible() && f_.B()->isVisible() && !App.FMain->isVisible());
+    QTest::mouseClick(f_.B()->Button2, Qt::LeftButton);
+    App.FMain->show();
+    QTest::mouseClick(App.FMain->sbMessen, Qt::LeftButton);
+    QCOMPARE(f_.Screen.Captures, 3);
+    QVERIFY(f_.P()->isVisible() && !App.FMain->isVisible());
+    QVERIFY(g_messages.isEmpty());
+  }
+
+  void secondStartOnlyBringsTheOverlayToTheFront() {
+    StartMeasuring();
+    QCOMPARE(f_.Screen.Captures, 1);
+    QVERIFY(f_.P()->isVisible());
+  }
+
+  void unitLabelsFollowTheChooser() {
+    TFMessen* b = f_.B();
+    Line({100, 100}, {200, 100});
+    QTest::mouseClick(b->LabelZu, Qt::LeftButton);
+    QVERIFY(App.FTree->isVisible());
+    App.FTree->SelectIndex(MeasuringFixture::Unit("cm"));
+    App.FTree->OKBtnClick();
+    // The overlay comes back to the front and its activation takes the unit over.
+    QTRY_COMPARE(b->LabelZu->text(), QString(" cm"));
+    QCOMPARE(b->EdZu->text(), QString("10000.00"));
+    f_.P()->Maeinheit1->trigger();
+    QVERIFY(App.FTree->isVisible());
+    App.FTree->SelectIndex(MeasuringFixture::Unit("Fuß"));
+    App.FTree->OKBtnClick();
+    QTRY_COMPARE(b->LabelVon->text(), QString(" Fuß"));
+    QCOMPARE(b->EdZu->text(), QString("3000.00"));
+  }
+
+  void aToUnitOfFactorZeroWarnsOnce() {
+    App.FMain->ToIndex = MeasuringFixture::Unit("Null");
+    App.FMain->UpdateUnits(0);
+    f_.Click(QPoint(100, 100));
+    for (int x = 110; x < 200; x += 10) f_.Move(QPoint(x, 100));
+    f_.Click(QPoint(200, 100));
+    int warnings = 0;
+    for (const RecordedMessage& m : g_messages) warnings += m.text == "Divisor = 0";
+    QCOMPARE(warnings, 1);
+  }
+
+  void layoutStretchesTheUnitLabels() {
+    const int narrow = f_.B()->LabelVon->width();
+    f_.Stop();
+    f_.Start(1, QRect(0, 0, 1920, 1080));
+    TFMessen* b = f_.B();
+    QCOMPARE(b->geometry(), QRect(0, 1080 - 22 - 8, 1920 - 8, 22));
+    const int w = b->width();
+    QCOMPARE(b->Button2->x(), w - 20);
+    QCOMPARE(b->Button1->x(), w - 40);
+    QCOMPARE(b->Panel1->x(), w - 60);
+    QCOMPARE(b->LabelWinkel->x(), w - 115);
+    const int m = (b->LabelWinkel->x() + b->Label2->x()) / 2;
+    QCOMPARE(b->Label4->x(), m);
+    QCOMPARE(b->EdZu->x(), m + 10);
+    QCOMPARE(b->LabelZu->x(), m + 65);
+    QCOMPARE(b->LabelVon->x() + b->LabelVon->width(), m - 5);
+    QCOMPARE(b->LabelZu->x() + b->LabelZu->width(), b->LabelWinkel->x() - 5);
+    QVERIFY(b->LabelVon->width() > narrow + 500);
+    QCOMPARE(b->EdResult->x(), 292);  // the left part keeps its places
+  }
+
+  void closingHidesOverlayAndBar() {
+    // With a tray the converter stays hidden; it is reached from there.
+    QTest::mouseClick(f_.B()->Button2, Qt::LeftButton);
+    QVERIFY(!f_.P()->isVisible() && !f_.B()->isVisible());
+    QVERIFY(!App.FMain->isVisible());
+    // Without one, closing brings the converter back.
+    App.FMain->SetHideOnClose(false);
+    StartMeasuring();
+    QVERIFY(f_.P()->isVisible());
+    f_.B()->close();
+    QVERIFY(!f_.P()->isVisible() && !f_.B()->isVisible());
+    QVERIFY(App.FMain->isVisible());
+    StartMeasuring();
+    f_.P()->close();  // a close request to the overlay closes the measuring too
+    QVERIFY(!f_.P()->isVisible() && !f_.B()->isVisible());
+    QVERIFY(App.FMain->isVisible());
+  }
+
+  void settingsConfirmedRedrawTheFigures() {
+    Line({100, 100}, {200, 100});
+    const QImage withPoints = f_.P()->ImgLines();
+    f_.P()->MEinstellungen->trigger();
+    QVERIFY(App.FOptions->isVisible());
+    App.FOptions->cbShowPts->setChecked(false);
+    App.FOptions->BOkClick();
+    QVERIFY(!App.FOptions->isVisible());
+    QVERIFY(!Settings.Style.PunkteAnzeigen);
+    QVERIFY(f_.P()->ImgLines() != withPoints);
+    QTRY_VERIFY(f_.P()->isActiveWindow());
+  }
+
+  void captureThatCannotServeBringsTheConverterBack_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("none") << "none";
+    QTest::newRow("empty") << "empty";
+    QTest::newRow("black") << "black";
+  }
+  void captureThatCannotServeBringsTheConverterBack() {
+    QFETCH(QString, kind);
+    QTest::mouseClick(f_.B()->Button2, Qt::LeftButton);
+    App.FMain->show();
+    if (kind == "none") f_.Screen.Picture = QImage();
+    if (kind == "empty") f_.Screen.Picture = QImage(0, 0, QImage::Format_RGB32);
+    if (kind == "black") f_.Screen.Picture.fill(Qt::black);
+    if (kind == "empty") f_.Screen.Failure.clear();  // an empty picture without a reason
+    App.FMain->Messen1Click();
+    QVERIFY(!f_.P()->isVisible());
+    QVERIFY(!f_.B()->isVisible());
+    QVERIFY(App.FMain->isVisible());
+    QCOMPARE(g_messages.size(), 1);
+    QCOMPARE(g_messages[0].caption, QString("Messen"));
+    QVERIFY(g_messages[0].text.startsWith("Der Bildschirm kann nicht vermessen werden."));
+    QVERIFY(g_messages[0].text.size() > 50);  // with the reason
+  }
+};
+
+QTEST_MAIN(TestMessen)
+#include "test_messen.moc"
