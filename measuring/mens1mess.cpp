@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QThread>
 #include <QWindow>
+#include <cmath>
 #include <set>
 #include <vector>
 
@@ -239,21 +240,33 @@ void TFMessen::ShowAngle() {
 }
 
 void TFMessen::ShowResults() {
-  EdResult->SetValueFloat(EdFaktor->ValueFloat() * PixelDist);
   LabelMesswert->setText(QString::fromStdString(FixedText(PixelDist, 2)));
   TFMain* main = App.FMain;
+  if (main) {
+    LabelVon->setText(main->LabelVon->text());
+    LabelZu->setText(main->LabelZu->text());
+  }
+  // A length beyond the range of numbers is no result: both fields say so, without a box at
+  // every mouse step.
+  const Real length = EdFaktor->ValueFloat() * PixelDist;
+  if (!std::isfinite(length)) {
+    EdResult->AssignText(InvalidText);
+    EdZu->AssignText(InvalidText);
+    return;
+  }
+  EdResult->SetValueFloat(length);
   if (!main) return;
   if (main->ToUnit.Name != g_warnedUnit) {
     g_warnedUnit = main->ToUnit.Name;
     g_warned.clear();
   }
   OnceReporter once(CurrentReporter(), g_warned);
-  {
+  try {
     ReporterScope scope(once);
-    EdZu->SetValueFloat(Convert(main->FromUnit, main->ToUnit, EdResult->ValueFloat()));
+    EdZu->SetValueFloat(Convert(main->FromUnit, main->ToUnit, length));
+  } catch (const RangeError&) {
+    EdZu->AssignText(InvalidText);
   }
-  LabelVon->setText(main->LabelVon->text());
-  LabelZu->setText(main->LabelZu->text());
 }
 
 void TFMessen::SetAngleMode(uint8_t relative) {

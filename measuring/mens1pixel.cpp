@@ -403,17 +403,26 @@ void TFPixel::LoadFigures() {
                 QStringLiteral("objects.txt"), QStringLiteral("txt"));
   const QString name = ChosenFile(OpenDialog1);
   if (name.isEmpty()) return;
-  int skipped = 0;
-  const TLoadResult result = ::LoadFigures(LocalName(name), Objects, &skipped);
+  TLoadReport report;
+  const TLoadResult result = ::LoadFigures(LocalName(name), Objects, report);
   // What was read stands, also before an unknown type.
   DrawFigures();
-  if (result == TLoadResult::CannotOpen) ErrorBox(FigFileErrorTitle, FigFileCannotOpen);
-  if (result == TLoadResult::UnknownType) ErrorBox(FigFileReadErrorTitle, FigFileUnknownType);
-  if (skipped > 0)
-    ShowMessage(MessageKind::Warning, QStringLiteral("Lesefehler"),
-                QStringLiteral("%1 %2 mit zu wenigen Punkten ausgelassen.")
-                    .arg(skipped)
-                    .arg(skipped == 1 ? QStringLiteral("Figur") : QStringLiteral("Figuren")));
+  switch (result) {
+    case TLoadResult::Ok:
+      break;
+    case TLoadResult::CannotOpen:
+      ErrorBox(FigFileErrorTitle, FigFileCannotOpen);
+      break;
+    case TLoadResult::UnknownType:
+      ErrorBox(FigFileReadErrorTitle, FigFileUnknownType);
+      break;
+    case TLoadResult::NotFigures:
+      ErrorBox(FigFileReadErrorTitle, FigFileNotFigures);
+      break;
+  }
+  QStringList lines;
+  for (const std::string& line : LoadReportLines(report)) lines << QString::fromStdString(line);
+  if (!lines.isEmpty()) ShowMessage(MessageKind::Warning, QStringLiteral("Lesefehler"), lines.join(QLatin1Char('\n')));
 }
 
 // --- Reports to the bar ----------------------------------------------------------------

@@ -105,6 +105,23 @@ class TestMessen : public QObject {
     QCOMPARE(App.FMain->InputLine->text(), QString("10000.00"));
   }
 
+  void lengthBeyondTheRangeOfNumbersIsNoResult() {
+    TFMessen* b = f_.B();
+    Retype(b->EdFaktor, "1e4931");
+    Line({100, 100}, {200, 100});
+    QCOMPARE(b->LabelMesswert->text(), QString("100.00"));
+    QCOMPARE(b->EdResult->text(), InvalidText);
+    QCOMPARE(b->EdZu->text(), InvalidText);
+    // Within the range, but not once converted into a unit far smaller than the metre.
+    Retype(b->EdFaktor, "1e4930");
+    App.FMain->ToIndex = MeasuringFixture::Unit("cm");
+    App.FMain->UpdateUnits(0);
+    b->ShowResults();
+    QVERIFY2(b->EdResult->text().endsWith("E+4932"), qPrintable(b->EdResult->text()));
+    QCOMPARE(b->EdZu->text(), InvalidText);
+    QVERIFY(g_messages.isEmpty());
+  }
+
   void calibrationWithoutALengthGivesFactorOne() {
     Retype(f_.B()->EdFaktor, "3");
     // Passing through the length field without typing keeps the factor.

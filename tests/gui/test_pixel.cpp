@@ -553,6 +553,15 @@ class TestPixel : public QObject {
     QCOMPARE(g_messages.size(), 1);
     QCOMPARE(g_messages[0].caption, QString("Lesefehler"));
     QCOMPARE(g_messages[0].text, QString("Unbekannter oder fehlender Typ"));
+    // A picture chosen by mistake is said to be no figures file, and nothing is added.
+    g_messages.clear();
+    const QString picture = f_.Path("picture.png");
+    QVERIFY(p->ImgLines().save(picture));
+    AcceptNextDialog(p->OpenDialog1, picture);
+    p->Objekteladen1->trigger();
+    QCOMPARE(f_.Objects().Count(), 2);
+    QCOMPARE(g_messages.size(), 1);
+    QCOMPARE(g_messages[0].text, QString("Die Datei ist keine Figurendatei."));
   }
 };
 
