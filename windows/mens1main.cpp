@@ -339,9 +339,17 @@ void TFMain::LookupUnits() {
 }
 
 void TFMain::UpdateUnits(int target) {
-  if (App.FTree && !App.FTree->Cancelled()) {
-    if (target == 1) FromIndex = App.FTree->SelectedIndex();
-    if (target == 2) ToIndex = App.FTree->SelectedIndex();
+  if (App.FTree && !App.FTree->Cancelled() && (target == 1 || target == 2)) {
+    // The fall-back to the metre is for stored indices of an edited catalogue; a choice
+    // that stands for no unit (the chooser says so on "O&K") leaves the unit as it was.
+    const int chosen = App.FTree->SelectedIndex();
+    bool resolves = true;
+    try {
+      if (Catalogue) Catalogue->ResolveUnitIndex(chosen);
+    } catch (const MensoldeError&) {
+      resolves = false;
+    }
+    if (resolves) (target == 1 ? FromIndex : ToIndex) = chosen;
   }
   LookupUnits();
 }

@@ -27,27 +27,34 @@ void CollapseWithChildren(QTreeWidgetItem* item) {
 
 void TUnitsView::mousePressEvent(QMouseEvent* event) {
   const Qt::MouseButton button = event->button();
-  // Only a left press on an entry moves the selection; the right one opens the menu in
-  // place, and a press on the empty area keeps the selection shown.
+  const QPoint pos = event->position().toPoint();
+  // The entry is taken before anything moves: selecting it folds the category left behind,
+  // and the rows below that one move up under the pointer. The right button opens the menu
+  // in place, and a press on the empty area keeps the selection shown.
+  QTreeWidgetItem* item = itemAt(pos);
   if (button == Qt::LeftButton) {
-    if (itemAt(event->position().toPoint()))
-      QTreeWidget::mousePressEvent(event);
-    else
-      setFocus(Qt::MouseFocusReason);
+    setFocus(Qt::MouseFocusReason);
+    if (item) setCurrentItem(item);
   }
-  if (OnMouseDown) OnMouseDown(button, event->position().toPoint());
+  if (OnMouseDown) OnMouseDown(button, pos, item);
   event->accept();
 }
 
+void TUnitsView::mouseMoveEvent(QMouseEvent* event) {
+  // Dragging with a button held does not move the selection; only presses do.
+  if (event->buttons() == Qt::NoButton) QTreeWidget::mouseMoveEvent(event);
+}
+
+void TUnitsView::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
+
 void TUnitsView::mouseDoubleClickEvent(QMouseEvent* event) {
-  // A category opens and closes on each press; its double click is just a second press.
-  QTreeWidgetItem* item = itemAt(event->position().toPoint());
-  if (event->button() == Qt::LeftButton && TFTree::LevelOf(item) == 0) {
-    if (OnMouseDown) OnMouseDown(Qt::LeftButton, event->position().toPoint());
-    event->accept();
-    return;
-  }
-  QTreeWidget::mouseDoubleClickEvent(event);
+  // The second press of a double click: a category opens and closes on it like on any
+  // press; a unit opens or closes its value entries, as the tree's own means do.
+  if (event->button() != Qt::LeftButton) return;
+  mousePressEvent(event);
+  QTreeWidgetItem* item = currentItem();
+  if (item && item == itemAt(event->position().toPoint()) && TFTree::LevelOf(item) == 1)
+    item->setExpanded(!item->isExpanded());
 }
 
 TFTree::TFTree(QWidget* parent, const std::string& catalogueFile, const QString& picturesFile)
@@ -73,8 +80,8 @@ TFTree::TFTree(QWidget* parent, const std::string& catalogueFile, const QString&
   palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
                    palette.color(QPalette::Active, QPalette::HighlightedText));
   Units->setPalette(palette);
-  Units->OnMouseDown = [this](Qt::MouseButton button, const QPoint& pos) {
-    UnitsMouseDown(button, pos);
+  Units->OnMouseDown = [this](Qt::MouseButton button, const QPoint& pos, QTreeWidgetItem* item) {
+    UnitsMouseDown(button, pos, item);
   };
 
   OKBtn = new QPushButton(QStringLiteral("O&K"), this);
@@ -189,14 +196,13 @@ void TFTree::UnitsChanging(QTreeWidgetItem* current, QTreeWidgetItem* next) {
   }
 }
 
-void TFTree::UnitsMouseDown(Qt::MouseButton button, const QPoint& pos) {
+void TFTree::UnitsMouseDown(Qt::MouseButton button, const QPoint& pos, QTreeWidgetItem* pressed) {
   if (button == Qt::LeftButton) {
-    QTreeWidgetItem* selected = Units->currentItem();
-    if (!Units->itemAt(pos) || LevelOf(selected) != 0) return;
-    if (selected->isExpanded())
-      CollapseWithChildren(selected);
+    if (LevelOf(pressed) != 0) return;
+    if (pressed->isExpanded())
+      CollapseWithChildren(pressed);
     else
-      selected->setExpanded(true);
+      pressed->setExpanded(true);
   } else if (button == Qt::RightButton) {
     PopupHelpMenu(Units->viewport()->mapToGlobal(pos));
   }
@@ -213,6 +219,14 @@ void TFTree::showEvent(QShowEvent* event) {
 }
 
 void TFTree::OKBtnClick() {
+  // An entry that stands for no unit (a category without units) is no choice: the chooser
+  // stays open and the unit stays as it was.
+  try {
+    catalogue_.ResolveUnitIndex(selectedIndex_);
+  } catch (const MensoldeError& error) {
+    ReportException(error);
+    return;
+  }
   cancelled_ = false;
   ReturnToMainWindow(this);
 }

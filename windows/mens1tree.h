@@ -19,11 +19,14 @@ class QPushButton;
 class TUnitsView : public QTreeWidget {
  public:
   explicit TUnitsView(QWidget* parent = nullptr) : QTreeWidget(parent) {}
-  // Called after a press has been handled by the view (left: selection already moved).
-  std::function<void(Qt::MouseButton, const QPoint&)> OnMouseDown;
+  // Called after a press has been handled by the view, with the entry that was under the
+  // pointer when the press came (nullptr: none); a left press has made it the selection.
+  std::function<void(Qt::MouseButton, const QPoint&, QTreeWidgetItem*)> OnMouseDown;
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   // No expand buttons: the tree opens by clicks on categories and by the keyboard.
   void drawBranches(QPainter*, const QRect&, const QModelIndex&) const override {}
@@ -66,10 +69,10 @@ class TFTree : public QWidget {
   QPushButton* AbbrBtn = nullptr;
 
   // Handlers.
-  void OKBtnClick();
+  void OKBtnClick();  // an entry without a unit is reported and the chooser stays open
   void AbbrBtnClick();
   void UnitsChanging(QTreeWidgetItem* current, QTreeWidgetItem* next);
-  void UnitsMouseDown(Qt::MouseButton button, const QPoint& pos);
+  void UnitsMouseDown(Qt::MouseButton button, const QPoint& pos, QTreeWidgetItem* pressed);
   void FormClick();
 
  protected:

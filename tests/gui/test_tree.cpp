@@ -27,7 +27,7 @@ QStringList g_errors;
 void RecordError(MessageKind, const QString&, const QString& text) { g_errors.append(text); }
 
 // Indices: 0 [Metrisch], 1 m, 2 "1", 3 cm, 4 "0.01", 5 [Alt], 6 Fuß, 7 "0.3", 8 "0",
-// 9 "12", 10 Elle, 11 "0.6".
+// 9 "12", 10 Elle, 11 "0.6", 12 [Leer] (no units), 13 [Spät], 14 Klafter, 15 "1.8".
 const char* const FixtureCatalogue =
     "; Testkatalog\r\n"
     "[Metrisch]\t1\r\n"
@@ -35,7 +35,10 @@ const char* const FixtureCatalogue =
     "cm\t0.01\r\n"
     "[Alt]\t2\r\n"
     "Fu\xDF\t0.3\t0\t12\r\n"
-    "Elle\t0.6\r\n";
+    "Elle\t0.6\r\n"
+    "[Leer]\t3\r\n"
+    "[Sp\xE4t]\t4\r\n"
+    "Klafter\t1.8\r\n";
 
 // 15 pictures; picture k is filled with grey level 10 k, its top-left pixel purple.
 QImage FixturePictures() {
@@ -101,8 +104,8 @@ class TestTree : public QObject {
     QVERIFY(g_errors.isEmpty());
 
     const auto& entries = tree.Catalogue().Entries();
-    QCOMPARE(static_cast<int>(entries.size()), 12);
-    QCOMPARE(tree.Units->topLevelItemCount(), 2);
+    QCOMPARE(static_cast<int>(entries.size()), 16);
+    QCOMPARE(tree.Units->topLevelItemCount(), 4);
     for (int i = 0; i < tree.Catalogue().Count(); ++i) {
       QTreeWidgetItem* item = tree.ItemAt(i);
       QVERIFY(item);
@@ -113,7 +116,7 @@ class TestTree : public QObject {
       QVERIFY(!item->isExpanded());
     }
     QCOMPARE(tree.ItemAt(6)->text(0), QString("Fuß"));
-    QCOMPARE(tree.ItemAt(12), nullptr);
+    QCOMPARE(tree.ItemAt(16), nullptr);
     QCOMPARE(tree.ItemAt(-1), nullptr);
     QCOMPARE(tree.SelectedIndex(), 0);
     QVERIFY(!tree.Cancelled());
@@ -147,7 +150,7 @@ class TestTree : public QObject {
     QCOMPARE(g_errors.size(), 1);
     QVERIFY(g_errors[0].contains("fehlt.bmp"));
     QVERIFY(tree.Pictures().empty());
-    QCOMPARE(tree.Units->topLevelItemCount(), 2);  // the tree still works, without pictures
+    QCOMPARE(tree.Units->topLevelItemCount(), 4);  // the tree still works, without pictures
   }
 
   void showingSelectsAndOpensTheEntry() {
@@ -206,6 +209,35 @@ class TestTree : public QObject {
     QCOMPARE(tree.SelectedIndex(), 10);
     QVERIFY(!tree.ItemAt(10)->isExpanded());
     QVERIFY(tree.ItemAt(5)->isExpanded());
+  }
+
+  // The press folds the category left behind, so the rows move while it is handled: the
+  // entry that was under the pointer must still be the one selected, highlighted and opened.
+  void pressBelowAnExpandedCategoryActsOnThePressedEntry() {
+    const struct {
+      std::vector<int> expanded;  // before the press; the first one holds the selection
+      int pressed;
+      bool opens;
+    } cases[] = {
+        {{0}, 5, true},         // the category below the open one
+        {{0}, 13, true},        // the last category
+        {{0, 5, 6}, 10, false}, // a unit of the category below
+        {{5, 6}, 13, true},     // past an open unit
+    };
+    for (const auto& c : cases) {
+      TFTree tree;
+      tree.SelectIndex(c.expanded.front());
+      tree.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&tree));
+      for (int index : c.expanded) tree.ItemAt(index)->setExpanded(true);
+      Press(tree, c.pressed);
+      QTreeWidgetItem* pressed = tree.ItemAt(c.pressed);
+      QCOMPARE(tree.SelectedIndex(), c.pressed);
+      QCOMPARE(tree.Units->currentItem(), pressed);
+      QCOMPARE(tree.Units->selectedItems(), QList<QTreeWidgetItem*>{pressed});
+      QCOMPARE(pressed->isExpanded(), c.opens);
+      QVERIFY(!tree.ItemAt(c.expanded.front())->isExpanded());
+    }
   }
 
   void buttonsAndKeysSetCancelled() {
@@ -274,6 +306,34 @@ class TestTree : public QObject {
       main.FormActivate();
       QCOMPARE(main.LabelZu->text(), QString(c.unit));
     }
+    App = AppWindows{};
+  }
+
+  // A category without units stands for no unit: choosing it is an error, not the metre.
+  void anEmptyCategoryIsNoChoice() {
+    TFTree tree;
+    TFMain main;
+    App.FTree = &tree;
+    App.FMain = &main;
+    main.Catalogue = &tree.Catalogue();
+    main.FromIndex = 10;
+    main.UpdateUnits(0);
+    main.BtnVonClick();
+    tree.Units->setCurrentItem(tree.ItemAt(12));
+    tree.OKBtnClick();
+    QCOMPARE(g_errors.size(), 1);
+    QVERIFY2(g_errors[0].contains("Leer"), qPrintable(g_errors[0]));
+    QVERIFY(tree.isVisible());  // open for another choice
+    main.FormActivate();
+    QCOMPARE(main.FromIndex, 10);
+    QCOMPARE(main.LabelVon->text(), QString(" Elle"));
+    QCOMPARE(g_errors.size(), 1);
+    // The next choice is taken as usual.
+    tree.Units->setCurrentItem(tree.ItemAt(14));
+    tree.OKBtnClick();
+    QVERIFY(tree.isHidden());
+    main.FormActivate();
+    QCOMPARE(main.LabelVon->text(), QString(" Klafter"));
     App = AppWindows{};
   }
 
