@@ -47,7 +47,7 @@ QList<Message> g_messages;
 void Record(MessageKind kind, const QString& caption, const QString& text) { g_messages.append({kind, caption, text}); }
 
 // Metre first, a unit with subdivisions, one with a factor that is no number, one with
-// factor 0.
+// factor 0, one whose name is longer than the unit labels are wide.
 const char* const FixtureCatalogue =
     "; Testkatalog\r\n"
     "[Metrisch]\t1\r\n"
@@ -57,7 +57,8 @@ const char* const FixtureCatalogue =
     "Fuß\t0.3\t0\t12\r\n"
     "Elle\t0.6\r\n"
     "Kaputt\tabc\r\n"
-    "Null\t0\r\n";
+    "Null\t0\r\n"
+    "Königselle, meh nesut (Ägypten, Altes Reich)\t0.5236\r\n";
 
 void WriteFile(const QString& path, const QByteArray& bytes) {
   QFile f(path);
@@ -208,6 +209,60 @@ class TestMainWindow : public QObject {
     QCOMPARE(QApplication::focusWidget(), w_->CbResult);
     QTest::keySequence(w_->CbResult, QKeySequence::Copy);
     QCOMPARE(QGuiApplication::clipboard()->text(), QString("3 1/3"));
+  }
+
+  // The rounding labels under the fields show their whole texts side by side, also with
+  // many decimals ("> 0.0026" in place of "> 0.002625" would be another number).
+  void roundingLabelsShowTheirWholeTexts() {
+    w_->FromIndex = Unit("m");
+    w_->ToIndex = Unit("Fuß");
+    w_->UpdateUnits(0);
+    Settings.AusgabeAlsBruch = true;
+    const struct {
+      int stellen;
+      const char* input;
+      const char* diff;
+    } cases[] = {{3, "1.01", "> 0.033"}, {6, "1.01", "> 0.033333"}, {6, "123456.789", "< 0.036667"},
+                 {10, "98765.4321", "> 0.0236666667"}};
+    for (const auto& c : cases) {
+      Settings.Stellen = c.stellen;
+      w_->InputLine->AssignText(c.input);
+      w_->Recalc();
+      QCOMPARE(w_->LbDiff->text(), QString(c.diff));
+      const QLabel* labels[] = {w_->EdRoundFrom, w_->LbDiff, w_->EdRoundResult};
+      for (const QLabel* label : labels) {
+        QVERIFY2(!label->text().isEmpty(), c.input);
+        QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width(),
+                 qPrintable(label->text()));
+        QVERIFY2(w_->rect().contains(label->geometry()), qPrintable(label->text()));
+        for (const QLabel* other : labels)
+          if (other != label) QVERIFY2(!label->geometry().intersects(other->geometry()), qPrintable(label->text()));
+      }
+    }
+  }
+
+  // A unit name that the fixed label cuts ends in "…" and is whole in the label's tip.
+  void unitLabelsGiveCutNamesAsTip() {
+    w_->FromIndex = Unit("Königselle, meh nesut (Ägypten, Altes Reich)");
+    w_->ToIndex = Unit("Fuß");
+    w_->UpdateUnits(0);
+    QCOMPARE(w_->LabelVon->text(), QString(" Königselle, meh nesut (Ägypten, Altes Reich)"));  // as read elsewhere
+    QVERIFY(w_->LabelVon->TextCut());
+    QCOMPARE(w_->LabelVon->TipText(),
+             QString("Königselle, meh nesut (Ägypten, Altes Reich)\nEinheit, aus der umgerechnet wird"));
+    QVERIFY(!w_->LabelZu->TextCut());
+    QCOMPARE(w_->LabelZu->TipText(), QString("Einheit, in die umgerechnet wird"));
+    // Drawn as a label of the text cut with "…" would be, not clipped in the middle of a letter.
+    const QString shown = w_->LabelVon->fontMetrics().elidedText(w_->LabelVon->text(), Qt::ElideRight,
+                                                                  w_->LabelVon->contentsRect().width());
+    QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+    QLabel reference(shown);
+    reference.setTextFormat(Qt::PlainText);
+    reference.setFont(w_->LabelVon->font());
+    reference.setPalette(w_->LabelVon->palette());
+    reference.setAutoFillBackground(true);
+    reference.resize(w_->LabelVon->size());
+    QCOMPARE(w_->LabelVon->grab().toImage(), reference.grab().toImage());
   }
 
   void keyPreviewSwallowsEnterVAndZ() {
