@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <clocale>
+#include <initializer_list>
 #include <memory>
 #include <utility>
 
@@ -17,6 +18,7 @@
 #include "core/settings.h"
 #include "windows/appwindows.h"
 #include "windows/errorreport.h"
+#include "windows/formcommon.h"
 #include "windows/glyphs.h"
 #include "windows/mens1about.h"
 #include "windows/mens1main.h"
@@ -79,6 +81,10 @@ void CreateWindows() {
     DestroyWindows();
     throw;
   }
+  for (QWidget* window : std::initializer_list<QWidget*>{App.FMain, App.FNeu, App.FOptions, App.FList[0], App.FList[1],
+                                                        App.FList[2], App.FDreisatz, App.FCalc, App.FMassStab,
+                                                        App.FTree, App.FAbout})
+    PlaceOnFirstShow(window);
   QObject::connect(App.FMain, &TFMain::QuitRequested, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 

@@ -17,6 +17,7 @@
 #include "tests/gui/guitest.h"
 #include "windows/appwindows.h"
 #include "windows/errorreport.h"
+#include "windows/formcommon.h"
 #include "windows/helpviewer.h"
 #include "windows/mens1app.h"
 #include "windows/mens1main.h"
@@ -273,9 +274,11 @@ class TestCalc : public QObject {
     QCOMPARE(calc.DisplayPanel->text(), QString("3"));
   }
 
-  void firstShowingCentres() {
+  // Without a stored position and with the converter hidden (opened from the tray) it
+  // opens in the middle of the screen; beside the converter is the main window's test.
+  void firstShowingWithoutConverterCentres() {
     TFCalc calc;
-    calc.move(5, 5);  // as a stored position would
+    PlaceOnFirstShow(&calc);
     calc.show();
     QVERIFY(QTest::qWaitForWindowExposed(&calc));
     const QPoint centre = calc.screen()->availableGeometry().center();

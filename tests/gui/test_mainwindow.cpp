@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
@@ -27,6 +28,7 @@
 #include "windows/mens1neu.h"
 #include "windows/mens1options.h"
 #include "windows/errorreport.h"
+#include "windows/formcommon.h"
 #include "windows/helpviewer.h"
 #include "windows/mens1about.h"
 #include "windows/mens1app.h"
@@ -548,6 +550,7 @@ class TestMainWindow : public QObject {
     QSignalSpy quit(w_, &TFMain::QuitRequested);
     Settings.Stellen = 5;
     w_->FromIndex = Unit("Elle");
+    w_->show();
     w_->move(123, 45);
     w_->Ende2->trigger();
     QCOMPARE(quit.count(), 1);
@@ -581,23 +584,99 @@ class TestMainWindow : public QObject {
     HelpWindow()->hide();
   }
 
-  void positionsStayOnAScreen_data() {
+  void framesFitOnTheScreens_data() {
     QTest::addColumn<QRect>("frame");
-    QTest::addColumn<QPoint>("expected");
-    QTest::newRow("on screen") << QRect(100, 100, 377, 110) << QPoint(100, 100);
-    QTest::newRow("partly right") << QRect(1700, 50, 377, 110) << QPoint(1700, 50);
-    QTest::newRow("gone monitor right") << QRect(2500, 300, 377, 110) << QPoint(1920 - 377, 300);
-    QTest::newRow("above") << QRect(200, -500, 377, 110) << QPoint(200, 0);
-    QTest::newRow("title just off top") << QRect(200, -30, 377, 110) << QPoint(200, 0);
-    QTest::newRow("second screen") << QRect(2000, 100, 377, 110) << QPoint(2000, 100);
+    QTest::addColumn<QRect>("expected");
+    QTest::newRow("on screen") << QRect(100, 100, 377, 110) << QRect(100, 100, 377, 110);
+    QTest::newRow("partly right") << QRect(1700, 50, 377, 110) << QRect(1543, 50, 377, 110);
+    QTest::newRow("partly below") << QRect(300, 1000, 348, 295) << QRect(300, 785, 348, 295);
+    QTest::newRow("gone monitor right") << QRect(2500, 300, 377, 110) << QRect(1943, 190, 377, 110);
+    QTest::newRow("above") << QRect(200, -500, 377, 110) << QRect(200, 0, 377, 110);
+    QTest::newRow("mostly on the second") << QRect(1900, 100, 377, 110) << QRect(1920, 100, 377, 110);
+    QTest::newRow("higher than the screen") << QRect(50, 0, 640, 1120) << QRect(50, 0, 640, 1080);
   }
-  void positionsStayOnAScreen() {
+  void framesFitOnTheScreens() {
     QFETCH(QRect, frame);
-    QFETCH(QPoint, expected);
-    const std::vector<QRect> screens = {QRect(0, 0, 1920, 1080), QRect(1920, 0, 400, 300)};
-    const std::vector<QRect> single = {QRect(0, 0, 1920, 1080)};
-    const bool onSecond = QString(QTest::currentDataTag()) == "second screen";
-    QCOMPARE(PlaceOnScreens(frame, onSecond ? screens : single), expected);
+    QFETCH(QRect, expected);
+    QCOMPARE(FitOnScreens(frame, {QRect(0, 0, 1920, 1080), QRect(1920, 0, 400, 300)}), expected);
+  }
+
+  // Around the converter in the middle of a screen: right of it, below, left, above; then
+  // beside the windows already there. Never on the converter or on each other.
+  void placesBesideTheConverter() {
+    const QRect screen(0, 0, 1920, 1080);
+    const QRect anchor(772, 497, 377, 110);
+    const QSize series(219, 218);
+    std::vector<QRect> taken;
+    const QPoint expected[] = {{1157, 497}, {772, 615}, {545, 497}, {772, 271}};
+    for (const QPoint& corner : expected) {
+      const QPoint place = PlaceBeside(series, anchor, taken, screen);
+      QCOMPARE(place, corner);
+      taken.emplace_back(place, series);
+    }
+    // Taken all round: the next stays clear of all and lies as near as it can.
+    const QRect fifth(PlaceBeside(series, anchor, taken, screen), series);
+    QVERIFY(!fifth.intersects(anchor));
+    for (const QRect& t : taken) QVERIFY(!fifth.intersects(t));
+    QVERIFY(screen.contains(fifth));
+    // By a screen edge the place moves onto the screen.
+    const QRect byTheEdge(1700, 900, 200, 110);
+    const QRect place(PlaceBeside(series, byTheEdge, {}, screen), series);
+    QVERIFY(screen.contains(place));
+    QVERIFY(!place.intersects(byTheEdge));
+  }
+
+  // Fault: the three series windows opened on one spot, the calculator and the new-unit
+  // dialog on the converter.
+  void windowsWithoutStoredPlaceOpenBesideTheConverter() {
+    cleanup();
+    CreateWindows();
+    TFMain* m = App.FMain;
+    m->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m));
+    const QRect screen = m->screen()->availableGeometry();
+    QVERIFY(screen.contains(m->frameGeometry()));
+    QVERIFY((m->frameGeometry().center() - screen.center()).manhattanLength() < 4);  // none stored: centred
+    QTest::mouseClick(m->SBPlus, Qt::LeftButton);
+    QTest::mouseClick(m->SBMulti, Qt::LeftButton);
+    QTest::mouseClick(m->SBDivi, Qt::LeftButton);
+    QTest::mouseClick(m->sbRechner, Qt::LeftButton);
+    m->NeueEinheit2->trigger();
+    QWidget* opened[] = {App.FList[0], App.FList[1], App.FList[2], App.FCalc, App.FNeu};
+    for (QWidget* w : opened) {
+      QVERIFY(w->isVisible());
+      QVERIFY2(screen.contains(w->frameGeometry()), qPrintable(w->objectName()));
+      QVERIFY2(!w->frameGeometry().intersects(m->frameGeometry()), qPrintable(w->objectName()));
+      for (QWidget* other : opened)
+        if (other != w)
+          QVERIFY2(!w->frameGeometry().intersects(other->frameGeometry()),
+                   qPrintable(w->objectName() + " " + other->objectName()));
+    }
+    // Shown again, a window stays where it was (or where the user moved it).
+    App.FCalc->hide();
+    App.FCalc->move(20, 30);
+    QTest::mouseClick(m->sbRechner, Qt::LeftButton);
+    QCOMPARE(App.FCalc->frameGeometry().topLeft(), QPoint(20, 30));
+    // Saved: the windows that have a place; not the ones never shown.
+    m->SaveAll();
+    QFile f(StorePath());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    QVERIFY(text.contains("\"FList_2.Left\""));
+    QVERIFY(text.contains("\"FCalc.Left\"=dword:00000014"));
+    QVERIFY(!text.contains("\"FOptions.Left\""));
+    QVERIFY(!text.contains("\"FMassStab.Left\""));
+    DestroyWindows();
+    init();
+  }
+
+  // A window larger than its screen opens no larger than the screen.
+  void noWindowOpensLargerThanItsScreen() {
+    QWidget big;
+    big.resize(2000, 1500);
+    PlaceOnFirstShow(&big);
+    big.show();
+    QVERIFY(big.screen()->availableGeometry().contains(big.frameGeometry()));
   }
 
   void startUpCreatesTheWindowsInOrderAndLoadsTheStore() {
@@ -613,6 +692,8 @@ class TestMainWindow : public QObject {
       QVERIFY(store->Open());
       store->WriteDword("FList_1.Left", 50000);
       store->WriteDword("FList_1.Top", 20);
+      store->WriteDword("FDreisatz.Left", 30);
+      store->WriteDword("FDreisatz.Top", 40);
       store->Close();
     }
     Settings = TSettings{};
@@ -630,10 +711,16 @@ class TestMainWindow : public QObject {
     QCOMPARE(names.mid(0, 6), QStringList({"FMain", "FNeu", "FOptions", "FList", "FList_1", "FList_2"}));
     QCOMPARE(names.mid(names.size() - 2), QStringList({"FTree", "FAbout"}));
     LoadProgramWindowPositions();
-    // Stored far to the right of every screen: moved back onto one.
+    // Stored far to the right of every screen: shown, it is back on one, wholly.
+    App.FList[1]->show();
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    QVERIFY(screen.contains(App.FList[1]->frameGeometry().topLeft()));
-    QCOMPARE(App.FList[1]->frameGeometry().top(), 20);
+    // (The offscreen platform puts the window's inside where its frame was asked for.)
+    QVERIFY(screen.contains(App.FList[1]->frameGeometry()));
+    QVERIFY(App.FList[1]->frameGeometry().right() >= screen.right() - 4);
+    QCOMPARE(App.FList[1]->geometry().top(), 20);
+    // Stored on the screen: kept as it is.
+    App.FDreisatz->show();
+    QCOMPARE(App.FDreisatz->geometry().topLeft(), QPoint(30, 40));
     App.FMain->FormActivate();
     QCOMPARE(App.FMain->ToIndex, 0);  // gone from the catalogue: the metre
     QCOMPARE(App.FMain->LabelVon->text(), QString(" Fuß"));
