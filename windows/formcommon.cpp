@@ -16,6 +16,11 @@
 
 TForm::TForm(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {}
 
+void TForm::setVisible(bool visible) {
+  if (visible) PlaceIfDue(this);
+  QWidget::setVisible(visible);
+}
+
 void TForm::SetBackground(const QPixmap& picture) {
   background_ = picture;
   update();
@@ -54,6 +59,7 @@ namespace {
 
 const char* const PlacedProperty = "mensoldePlaced";
 const char* const StoredProperty = "mensoldeStoredPlace";
+const char* const PlaceableProperty = "mensoldePlaceable";
 
 std::vector<QRect> AvailableScreens() {
   std::vector<QRect> screens;
@@ -87,19 +93,20 @@ const QScreen* ScreenNear(const QPoint& logical) {
   return best;
 }
 
-// The border the window manager adds: known once the window has been shown; before, the
-// converter window's serves as the likely one.
+// The border the window manager adds: known once the window has been on the screen; before,
+// that of another window of the program serves as the likely one.
 QMargins FrameMargins(const QWidget* window) {
+  static QMargins known;
   auto margins = [](const QWidget* w) {
     const QRect frame = w->frameGeometry(), inner = w->geometry();
     return QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
                     frame.bottom() - inner.bottom());
   };
   if (window->windowFlags() & Qt::FramelessWindowHint) return {};
-  if (window->frameGeometry() != window->geometry()) return margins(window);
-  const QWidget* main = App.FMain;
-  if (main && main != window && main->isVisible()) return margins(main);
-  return {};
+  if (window->frameGeometry() != window->geometry()) return known = margins(window);
+  for (const QWidget* w : QApplication::topLevelWidgets())
+    if (w != window && w->isVisible() && w->frameGeometry() != w->geometry()) return known = margins(w);
+  return known;
 }
 
 // The frames of the program's other open windows.
@@ -115,47 +122,39 @@ std::vector<QRect> OpenFrames(const QWidget* except, const QWidget* anchor) {
 }
 
 void Place(QWidget* window) {
+  window->setProperty(PlacedProperty, true);
   const QMargins margins = FrameMargins(window);
-  QRect frame = window->geometry().marginsAdded(margins);
+  // pos(): the frame's place, as the store gave it.
+  QRect frame(window->pos(), window->size().grownBy(margins));
   const std::vector<QRect> screens = AvailableScreens();
   const QWidget* main = App.FMain;
   if (window->property(StoredProperty).toBool()) {
     frame = FitOnScreens(frame, screens);
   } else if (main && main != window && main->isVisible()) {
     const QRect anchor = main->frameGeometry();
-    const QRect screen = ScreenNear(anchor.center())->availableGeometry();
-    frame.setSize(frame.size().boundedTo(screen.size()));
-    frame.moveTopLeft(PlaceBeside(frame.size(), anchor, OpenFrames(window, main), screen));
+    const QScreen* screen = ScreenNear(anchor.center());
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    frame.setSize(frame.size().boundedTo(area.size()));
+    frame.moveTopLeft(PlaceBeside(frame.size(), anchor, OpenFrames(window, main), area));
   } else {
     const QScreen* screen = ScreenNear(QCursor::pos());
+    if (!screen) return;
     frame.moveCenter(screen->availableGeometry().center());
     frame = FitOnScreens(frame, {screen->availableGeometry()});
   }
   const QSize inner = frame.marginsRemoved(margins).size();
   if (inner != window->size()) window->resize(inner);
+  // Before the window is made, this is the frame's place (afterwards, that of its inside).
   window->move(frame.topLeft());
 }
 
-// Places each watched window at its first showing (before it reaches the screen).
-class TPlacer : public QObject {
- public:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Show && watched->isWidgetType()) {
-      auto* window = static_cast<QWidget*>(watched);
-      if (window->isWindow() && !window->property(PlacedProperty).toBool()) {
-        window->setProperty(PlacedProperty, true);
-        Place(window);
-      }
-    }
-    return false;
-  }
-};
-
 }  // namespace
 
-void PlaceOnFirstShow(QWidget* window) {
-  static TPlacer* placer = new TPlacer;
-  window->installEventFilter(placer);
+void PlaceOnFirstShow(QWidget* window) { window->setProperty(PlaceableProperty, true); }
+
+void PlaceIfDue(QWidget* window) {
+  if (window->property(PlaceableProperty).toBool() && !window->property(PlacedProperty).toBool()) Place(window);
 }
 
 void MarkStoredPlace(QWidget* window) { window->setProperty(StoredProperty, true); }

@@ -27,6 +27,7 @@ class TForm : public QWidget {
 
  public:
   explicit TForm(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
+  void setVisible(bool visible) override;
 
   // Empty: none.
   void SetBackground(const QPixmap& picture);
@@ -56,6 +57,9 @@ void PopupHelpMenu(const QPoint& globalPos);
 // where the screen leaves room (centred on the screen while the converter is not shown).
 // No window opens larger than its screen.
 void PlaceOnFirstShow(QWidget* window);
+// Called by the windows as they are shown (setVisible), before the window system has made
+// them: a place given then is that of the frame, which is not known before.
+void PlaceIfDue(QWidget* window);
 // The settings store gave the window its position.
 void MarkStoredPlace(QWidget* window);
 // True once the window has a place of its own (shown once, or stored). Windows without one are

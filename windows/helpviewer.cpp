@@ -36,6 +36,10 @@ class THelpViewer : public QWidget {
     QObject::connect(close, &QShortcut::activated, this, &QWidget::hide);
     PlaceOnFirstShow(this);  // beside the converter, no larger than the screen
   }
+  void setVisible(bool visible) override {
+    if (visible) PlaceIfDue(this);
+    QWidget::setVisible(visible);
+  }
   QTextBrowser* Browser;
 };
 

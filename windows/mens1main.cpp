@@ -480,6 +480,11 @@ void TFMain::FocusWindowChanged(QWindow* window) {
   }
 }
 
+void TFMain::setVisible(bool visible) {
+  if (visible) PlaceIfDue(this);
+  QWidget::setVisible(visible);
+}
+
 void TFMain::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (event->spontaneous() || currentForm_ == this) return;

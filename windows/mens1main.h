@@ -173,6 +173,8 @@ class TFMain : public QWidget {
   // True: closing hides the window and the program lives on in the tray.
   // False (no system tray): closing saves and ends the program, as "&Ende" does.
   void SetHideOnClose(bool hide) { hideOnClose_ = hide; }
+
+  void setVisible(bool visible) override;  // places the window at its first showing
   bool HideOnClose() const { return hideOnClose_; }
 
  signals:

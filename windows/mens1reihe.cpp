@@ -150,6 +150,11 @@ void TFList::FormClose() {
   if (App.FMain) App.FMain->SetToggleDown(Tag, false);
 }
 
+void TFList::setVisible(bool visible) {
+  if (visible) PlaceIfDue(this);
+  QWidget::setVisible(visible);
+}
+
 void TFList::closeEvent(QCloseEvent* event) {
   FormClose();
   event->accept();  // only hides: the window is kept for the whole run

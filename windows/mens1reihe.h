@@ -37,6 +37,8 @@ class TFList : public QWidget {
   // The close box: releases the main window's toggle button of Tag; the window is hidden.
   void FormClose();
 
+  void setVisible(bool visible) override;  // places the window at its first showing
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;

@@ -312,6 +312,11 @@ void TFTree::UnitsMouseDown(Qt::MouseButton button, const QPoint& pos, const QMo
   }
 }
 
+void TFTree::setVisible(bool visible) {
+  if (visible) PlaceIfDue(this);
+  QWidget::setVisible(visible);
+}
+
 void TFTree::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (event->spontaneous()) return;

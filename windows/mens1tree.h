@@ -129,6 +129,8 @@ class TFTree : public QWidget {
   void UnitsMouseDown(Qt::MouseButton button, const QPoint& pos, const QModelIndex& pressed);
   void FormClick();
 
+  void setVisible(bool visible) override;  // places the window at its first showing
+
  protected:
   void showEvent(QShowEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;

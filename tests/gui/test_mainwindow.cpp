@@ -672,7 +672,7 @@ class TestMainWindow : public QObject {
 
   // A window larger than its screen opens no larger than the screen.
   void noWindowOpensLargerThanItsScreen() {
-    QWidget big;
+    TForm big;
     big.resize(2000, 1500);
     PlaceOnFirstShow(&big);
     big.show();
@@ -714,13 +714,12 @@ class TestMainWindow : public QObject {
     // Stored far to the right of every screen: shown, it is back on one, wholly.
     App.FList[1]->show();
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    // (The offscreen platform puts the window's inside where its frame was asked for.)
     QVERIFY(screen.contains(App.FList[1]->frameGeometry()));
-    QVERIFY(App.FList[1]->frameGeometry().right() >= screen.right() - 4);
-    QCOMPARE(App.FList[1]->geometry().top(), 20);
+    QCOMPARE(App.FList[1]->frameGeometry().right(), screen.right());
+    QCOMPARE(App.FList[1]->frameGeometry().top(), 20);
     // Stored on the screen: kept as it is.
     App.FDreisatz->show();
-    QCOMPARE(App.FDreisatz->geometry().topLeft(), QPoint(30, 40));
+    QCOMPARE(App.FDreisatz->frameGeometry().topLeft(), QPoint(30, 40));
     App.FMain->FormActivate();
     QCOMPARE(App.FMain->ToIndex, 0);  // gone from the catalogue: the metre
     QCOMPARE(App.FMain->LabelVon->text(), QString(" Fuß"));
