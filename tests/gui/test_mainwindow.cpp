@@ -29,6 +29,7 @@
 #include "windows/mens1options.h"
 #include "windows/errorreport.h"
 #include "windows/formcommon.h"
+#include "windows/glyphs.h"
 #include "windows/helpviewer.h"
 #include "windows/mens1about.h"
 #include "windows/mens1app.h"
@@ -158,6 +159,30 @@ class TestMainWindow : public QObject {
     QCOMPARE(w_->InputLine->EditType(), etFloat);
     QVERIFY(!w_->CbResult->isEditable());
     for (QToolButton* t : {w_->SBPlus, w_->SBMulti, w_->SBDivi}) QVERIFY(t->isCheckable());
+  }
+
+  // On a screen that scales by two the glyphs and tree pictures are drawn at twice the size,
+  // not enlarged from 16 pixels: shipped for every glyph, and drawn here where files lack.
+  void picturesComeAtTwiceTheSize() {
+    const QDir data(QStringLiteral(MENSOLDE_SOURCE_DIR "/data"));
+    QDir::setCurrent(data.path());
+    const QStringList files = QDir(data.filePath("glyphs")).entryList({"*.png"}, QDir::Files);
+    QVERIFY(files.size() > 10);
+    for (const QString& file : files) {
+      if (file.contains('@')) continue;
+      const QString name = file.chopped(4);
+      const QImage large(data.filePath("glyphs/" + name + "@2x.png"));
+      QCOMPARE(large.size(), QSize(32, 32));
+      const QPixmap shown = Glyph(name).pixmap(QSize(16, 16), 2.0);
+      QCOMPARE(shown.size(), QSize(32, 32));
+      QCOMPARE(shown.toImage().convertToFormat(QImage::Format_ARGB32), large.convertToFormat(QImage::Format_ARGB32));
+    }
+    const QImage tree(data.filePath("mens1tree.bmp")), treeLarge(data.filePath("mens1tree@2x.bmp"));
+    QCOMPARE(treeLarge.size(), tree.size() * 2);
+    QDir::setCurrent(home_.filePath("work"));  // no glyphs here: drawn
+    const QPixmap drawn = Glyph("plus").pixmap(QSize(16, 16), 2.0);
+    QCOMPARE(drawn.size(), QSize(32, 32));
+    QVERIFY(drawn.toImage() != Glyph("plus").pixmap(16, 16).toImage().scaled(32, 32).convertToFormat(drawn.toImage().format()));
   }
 
   void menusAsDesigned() {
