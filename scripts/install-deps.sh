@@ -2,7 +2,7 @@
 # Installs the Debian packages needed to build, run and test. Quick when all is there.
 set -eu
 PKGS="cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
-libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils python3 openbox fonts-dejavu-core"
+libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils python3 openbox trayer fonts-dejavu-core"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -85,7 +85,9 @@ void CreateWindows() {
                                                         App.FList[2], App.FDreisatz, App.FCalc, App.FMassStab,
                                                         App.FTree, App.FAbout})
     PlaceOnFirstShow(window);
-  QObject::connect(App.FMain, &TFMain::QuitRequested, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+  // Not quit(): that first asks every window to close, and the main window refuses (it only
+  // hides into the tray), so "&Ende" would leave the program running.
+  QObject::connect(App.FMain, &TFMain::QuitRequested, qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 void DestroyWindows() {
