@@ -4,11 +4,12 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -428,7 +429,7 @@ void TFMain::LayoutResultLabels() {
   const int right = width() - 2;
   QFont font = this->font();
   int widths[3];
-  for (int size = font.pixelSize(); ; --size) {
+  for (int size = QFontInfo(font).pixelSize(); ; --size) {
     font.setPixelSize(size);
     const QFontMetrics metrics(font);
     int total = 0;

@@ -59,6 +59,18 @@ QImage FixturePictures(int size = 16, int blue = -1) {
   return strip;
 }
 
+// A chooser and a main window wired to each other as the start-up wires them.
+struct Wired {
+  TFTree tree;
+  TFMain main;
+  Wired() {
+    App.FTree = &tree;
+    App.FMain = &main;
+    main.Catalogue = &tree.Catalogue();
+  }
+  ~Wired() { App = AppWindows{}; }
+};
+
 }  // namespace
 
 class TestTree : public QObject {
@@ -314,11 +326,9 @@ class TestTree : public QObject {
   }
 
   void choiceReachesTheMainWindowOnActivation() {
-    TFTree tree;
-    TFMain main;
-    App.FTree = &tree;
-    App.FMain = &main;
-    main.Catalogue = &tree.Catalogue();
+    Wired wired;
+    TFTree& tree = wired.tree;
+    TFMain& main = wired.main;
     main.UpdateUnits(0);
     QCOMPARE(main.LabelVon->text(), QString(" m"));
 
@@ -353,16 +363,13 @@ class TestTree : public QObject {
       main.FormActivate();
       QCOMPARE(main.LabelZu->text(), QString(c.unit));
     }
-    App = AppWindows{};
   }
 
   // A category without units stands for no unit: choosing it is an error, not the metre.
   void anEmptyCategoryIsNoChoice() {
-    TFTree tree;
-    TFMain main;
-    App.FTree = &tree;
-    App.FMain = &main;
-    main.Catalogue = &tree.Catalogue();
+    Wired wired;
+    TFTree& tree = wired.tree;
+    TFMain& main = wired.main;
     main.FromIndex = 10;
     main.UpdateUnits(0);
     main.BtnVonClick();
@@ -381,14 +388,12 @@ class TestTree : public QObject {
     QVERIFY(tree.isHidden());
     main.FormActivate();
     QCOMPARE(main.LabelVon->text(), QString(" Klafter"));
-    App = AppWindows{};
   }
 
   void rightPressOpensTheHelpMenuWithoutMovingTheSelection() {
-    TFTree tree;
-    TFMain main;
-    App.FTree = &tree;
-    App.FMain = &main;
+    Wired wired;
+    TFTree& tree = wired.tree;
+    TFMain& main = wired.main;
     tree.SelectIndex(1);
     tree.show();
     QVERIFY(QTest::qWaitForWindowExposed(&tree));
@@ -397,7 +402,6 @@ class TestTree : public QObject {
     QTRY_VERIFY(main.PopupMenu2->isVisible());
     QCOMPARE(tree.SelectedIndex(), 1);
     main.PopupMenu2->hide();
-    App = AppWindows{};
   }
 
   // F1 in each of these windows opens its own help topic.
