@@ -9,7 +9,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <algorithm>
-#include <cmath>
+#include <tuple>
 
 #include "windows/appwindows.h"
 #include "windows/mens1main.h"
@@ -198,22 +198,25 @@ QPoint PlaceBeside(const QSize& size, const QRect& anchor, const std::vector<QRe
                                 QPoint(r.right() + 1 - w, r.bottom() + 1 + Gap)})
       candidates.push_back(FitOnScreens(QRect(corner, size), {screen}));
   }
+  // A screen too small to show both: its corners may cover the converter least.
+  for (const QPoint corner : {screen.topLeft(), screen.topRight(), screen.bottomLeft(), screen.bottomRight()})
+    candidates.push_back(FitOnScreens(QRect(corner, size), {screen}));
+  // Clear of the converter first, then of the other windows, then nearest.
   const QRect* best = nullptr;
-  long long bestOverlap = 0;
+  long long bestCover = 0, bestOverlap = 0;
   int bestDistance = 0;
   for (const QRect& c : candidates) {
-    if (c.intersects(anchor)) continue;
+    const long long cover = Overlap(c, anchor);
     long long overlap = 0;
     for (const QRect& t : taken) overlap += Overlap(c, t);
     const int distance = Distance(c, anchor);
-    if (!best || overlap < bestOverlap || (overlap == bestOverlap && distance < bestDistance)) {
+    if (!best || std::tie(cover, overlap, distance) < std::tie(bestCover, bestOverlap, bestDistance)) {
       best = &c;
+      bestCover = cover;
       bestOverlap = overlap;
       bestDistance = distance;
     }
   }
-  // A screen too small to show both: at least not at the converter's own corner.
-  if (!best) return FitOnScreens(QRect(anchor.topLeft() + QPoint(2 * Gap, 3 * Gap), size), {screen}).topLeft();
   return best->topLeft();
 }
 

@@ -72,7 +72,7 @@ bool HasPlace(const QWidget* window);
 QRect FitOnScreens(const QRect& frame, const std::vector<QRect>& screens);
 // The top-left corner for a frame of `size` beside `anchor` on `screen`: the place nearest
 // to the anchor that overlaps neither it nor a `taken` frame; where there is none, the one
-// that overlaps the taken frames least.
+// that covers the anchor least, then the taken frames.
 QPoint PlaceBeside(const QSize& size, const QRect& anchor, const std::vector<QRect>& taken, const QRect& screen);
 
 // Window positions as the settings store keeps them: pixels of the screen, so that a

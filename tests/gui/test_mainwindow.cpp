@@ -644,6 +644,14 @@ class TestMainWindow : public QObject {
     QVERIFY(!fifth.intersects(anchor));
     for (const QRect& t : taken) QVERIFY(!fifth.intersects(t));
     QVERIFY(screen.contains(fifth));
+    // A screen too small for both: the converter is covered as little as it can be.
+    const QRect small(0, 0, 640, 400), centred(131, 157, 381, 107);
+    const QSize chooser(267, 243);
+    const QRect least(PlaceBeside(chooser, centred, {}, small), chooser);
+    QVERIFY(small.contains(least));
+    for (const QPoint corner : {QPoint(0, 0), QPoint(373, 0), QPoint(0, 157), QPoint(373, 157)})
+      QVERIFY(least.intersected(centred).height() * least.intersected(centred).width() <=
+              QRect(corner, chooser).intersected(centred).height() * QRect(corner, chooser).intersected(centred).width());
     // By a screen edge the place moves onto the screen.
     const QRect byTheEdge(1700, 900, 200, 110);
     const QRect place(PlaceBeside(series, byTheEdge, {}, screen), series);
