@@ -97,4 +97,16 @@ void BM_ChooserOf10MBCatalogue(benchmark::State& state) {
 }
 BENCHMARK(BM_ChooserOf10MBCatalogue)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The chooser's own part of that: the tree model over a catalogue already read.
+void BM_TreeModelOf10MBCatalogue(benchmark::State& state) {
+  const QTemporaryDir& folder = Prepare();
+  TCatalogue catalogue;
+  LoadCatalogue(catalogue, folder.filePath(QStringLiteral("mens1.txt")).toStdString());
+  for (auto _ : state) {
+    TUnitModel model(catalogue);
+    benchmark::DoNotOptimize(model.rowCount());
+  }
+}
+BENCHMARK(BM_TreeModelOf10MBCatalogue)->Unit(benchmark::kMillisecond);
+
 }  // namespace
