@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QScreen>
 #include <QToolButton>
 
 #include "components/HLEdit.h"
@@ -247,18 +246,6 @@ bool TFCalc::eventFilter(QObject* watched, QEvent* event) {
 bool TFCalc::event(QEvent* event) {
   if (event->type() == QEvent::KeyPress && FormKeyDown(static_cast<QKeyEvent*>(event))) return true;
   return TForm::event(event);
-}
-
-void TFCalc::showEvent(QShowEvent* event) {
-  if (!shownBefore_ && !event->spontaneous()) {
-    shownBefore_ = true;
-    if (const QScreen* s = screen()) {
-      const QRect area = s->availableGeometry();
-      const QSize outer = frameGeometry().size();
-      move(area.center() - QPoint(outer.width() / 2, outer.height() / 2));
-    }
-  }
-  TForm::showEvent(event);
 }
 
 void TFCalc::contextMenuEvent(QContextMenuEvent* event) { PopupMenu->popup(event->globalPos()); }

@@ -59,7 +59,6 @@ class TFCalc : public TForm {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;  // its own menu
   void mousePressEvent(QMouseEvent* event) override;         // no main menu on the free area
-  void showEvent(QShowEvent* event) override;
 
  private:
   bool FormKeyDown(QKeyEvent* event);  // true: the key was used and is swallowed
@@ -67,5 +66,4 @@ class TFCalc : public TForm {
   void ShowDisplay();
 
   TCalcEngine engine_;
-  bool shownBefore_ = false;
 };

@@ -15,31 +15,37 @@ namespace {
 
 std::string AngleText(Real degrees) { return FixedText(degrees, 2) + "°"; }
 
+// Line and circle are built alike: the first click fixes point 0 and starts point 1 as a
+// rubber band that follows the mouse; the second click ends it and finishes the figure.
+void TwoClickFigureClick(TDrawObject& figure, int32_t x, int32_t y, const char* secondPrompt) {
+  if (figure.Complete()) return;
+  figure.TDrawObject::Click(x, y);
+  if (figure.Status == 1) {
+    ShowInfo(secondPrompt);
+    figure.NewPoint(x, y);
+  } else {
+    figure.Drag(x, y);
+    figure.Finish();
+  }
+  figure.Draw();
+}
+
+void RubberBandDrag(TDrawObject& figure, int32_t x, int32_t y) {
+  if (!figure.Dragging() || figure.PointCount() < 2) return;
+  figure.Draw();  // drawn in inverting mode: the second drawing erases the first
+  figure.SetPoint(1, x, y);
+  figure.Draw();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- TLine
 
 std::unique_ptr<TDrawObject> TLine::Create() const { return std::make_unique<TLine>(); }
 
-void TLine::Click(int32_t x, int32_t y) {
-  if (Complete()) return;
-  TDrawObject::Click(x, y);
-  if (Status == 1) {
-    ShowInfo("Endpunkt festlegen");
-    NewPoint(x, y);
-  } else {
-    Drag(x, y);
-    Finish();
-  }
-  Draw();
-}
+void TLine::Click(int32_t x, int32_t y) { TwoClickFigureClick(*this, x, y, "Endpunkt festlegen"); }
 
-void TLine::Drag(int32_t x, int32_t y) {
-  if (!Dragging() || !HasPoints(2)) return;
-  Draw();
-  SetPoint(1, x, y);
-  Draw();
-}
+void TLine::Drag(int32_t x, int32_t y) { RubberBandDrag(*this, x, y); }
 
 void TLine::Finish() {
   if (PointCount() == 2) {
@@ -80,25 +86,9 @@ std::unique_ptr<TLine> TLine::StartLeadLine(int32_t x, int32_t y) {
 
 std::unique_ptr<TDrawObject> TCircle::Create() const { return std::make_unique<TCircle>(); }
 
-void TCircle::Click(int32_t x, int32_t y) {
-  if (Complete()) return;
-  TDrawObject::Click(x, y);
-  if (Status == 1) {
-    ShowInfo("Kreispunkt festlegen");
-    NewPoint(x, y);
-  } else {
-    Drag(x, y);
-    Finish();
-  }
-  Draw();
-}
+void TCircle::Click(int32_t x, int32_t y) { TwoClickFigureClick(*this, x, y, "Kreispunkt festlegen"); }
 
-void TCircle::Drag(int32_t x, int32_t y) {
-  if (!Dragging() || !HasPoints(2)) return;
-  Draw();
-  SetPoint(1, x, y);
-  Draw();
-}
+void TCircle::Drag(int32_t x, int32_t y) { RubberBandDrag(*this, x, y); }
 
 void TCircle::Finish() {
   if (PointCount() == 2) {

@@ -1,8 +1,9 @@
 // Draws every picture the program reads, so that they can be changed here and rebuilt:
 //   mens1tree.bmp        16 icons of 16 x 16 for the unit chooser, purple as the key colour
+//   mens1tree@2x.bmp     the same drawn at 32 x 32, for screens that scale by two
 //   mens1background.bmp  the dark "blueprint" background of the windows
 //   mens1.bmp            the logo of the about box
-//   glyphs/*.png         the button pictures
+//   glyphs/*.png         the button pictures, 16 x 16, and glyphs/*@2x.png at 32 x 32
 //   mensolde.png         the program icon (256 x 256)
 // Usage: mensolde-pictures FOLDER
 
@@ -39,10 +40,12 @@ QImage Transparent(int w, int h) {
   return img;
 }
 
-QImage Paint(int w, int h, const Painting& paint, bool antialias = true) {
-  QImage img = Transparent(w, h);
+// A picture designed on w x h pixels, drawn at `scale` times that size.
+QImage Paint(int w, int h, const Painting& paint, int scale = 1) {
+  QImage img = Transparent(w * scale, h * scale);
   QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing, antialias);
+  p.setRenderHint(QPainter::Antialiasing);
+  if (scale != 1) p.scale(scale, scale);
   paint(p);
   return img;
 }
@@ -334,11 +337,13 @@ void PutOnKey(QImage& strip, const QImage& icon, int left) {
   }
 }
 
-QImage TreeStrip() {
+QImage TreeStrip(int scale) {
   constexpr int Count = 16;
-  QImage strip(16 * Count, 16, QImage::Format_RGB32);
+  const int size = 16 * scale;
+  QImage strip(size * Count, size, QImage::Format_RGB32);
   strip.fill(Key);
-  for (int i = 0; i < Count; ++i) PutOnKey(strip, Paint(16, 16, [i](QPainter& p) { TreeIcon(p, i); }), 16 * i);
+  for (int i = 0; i < Count; ++i)
+    PutOnKey(strip, Paint(16, 16, [i](QPainter& p) { TreeIcon(p, i); }, scale), size * i);
   return strip;
 }
 
@@ -602,11 +607,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Kann den Ordner %s nicht anlegen.\n", qPrintable(folder));
     return 2;
   }
-  bool ok = Save(TreeStrip(), out.filePath(QStringLiteral("mens1tree.bmp")), "BMP");
+  bool ok = Save(TreeStrip(1), out.filePath(QStringLiteral("mens1tree.bmp")), "BMP");
+  ok = Save(TreeStrip(2), out.filePath(QStringLiteral("mens1tree@2x.bmp")), "BMP") && ok;
   ok = Save(Background(), out.filePath(QStringLiteral("mens1background.bmp")), "BMP") && ok;
   ok = Save(Logo(), out.filePath(QStringLiteral("mens1.bmp")), "BMP") && ok;
-  for (const GlyphSpec& g : Glyphs)
-    ok = Save(Paint(16, 16, g.paint), out.filePath(QStringLiteral("glyphs/%1.png").arg(QLatin1String(g.name))), "PNG") && ok;
+  for (const GlyphSpec& g : Glyphs) {
+    const QString name = QStringLiteral("glyphs/%1").arg(QLatin1String(g.name));
+    ok = Save(Paint(16, 16, g.paint), out.filePath(name + QStringLiteral(".png")), "PNG") && ok;
+    ok = Save(Paint(16, 16, g.paint, 2), out.filePath(name + QStringLiteral("@2x.png")), "PNG") && ok;
+  }
   ok = Save(Paint(256, 256, [](QPainter& p) { DrawEmblem(p, QRectF(0, 0, 256, 256)); }),
             out.filePath(QStringLiteral("mensolde.png")), "PNG") && ok;
   return ok ? 0 : 2;

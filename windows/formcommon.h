@@ -6,13 +6,16 @@
 #include <QColor>
 #include <QKeyEvent>
 #include <QPixmap>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QWidget>
+#include <vector>
 
 #include "components/HLEdit.h"
 #include "windows/errorreport.h"
 
 class QFrame;
-class QPoint;
 
 // The pale green of texts on the dark background picture (0xC4F1B6 as the settings write it).
 inline const QColor PaleGreen(0xB6, 0xF1, 0xC4);
@@ -24,6 +27,7 @@ class TForm : public QWidget {
 
  public:
   explicit TForm(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
+  void setVisible(bool visible) override;
 
   // Empty: none.
   void SetBackground(const QPixmap& picture);
@@ -45,6 +49,36 @@ class TForm : public QWidget {
 // The main window's menus; nothing while there is no main window.
 void PopupMainMenu(const QPoint& globalPos);
 void PopupHelpMenu(const QPoint& globalPos);
+
+// --- Where windows open -------------------------------------------------------------------
+// At its first showing in a run a window with a position from the settings store opens
+// there, moved wholly onto a screen where it would lie partly off every one; any other
+// opens beside the converter window, clear of it and of the program's other open windows
+// where the screen leaves room (centred on the screen while the converter is not shown).
+// No window opens larger than its screen.
+void PlaceOnFirstShow(QWidget* window);
+// Called by the windows as they are shown (setVisible), before the window system has made
+// them: a place given then is that of the frame, which is not known before.
+void PlaceIfDue(QWidget* window);
+// The settings store gave the window its position.
+void MarkStoredPlace(QWidget* window);
+// True once the window has a place of its own (shown once, or stored). Windows without one are
+// left out when positions are saved, so that they keep opening beside the converter.
+bool HasPlace(const QWidget* window);
+
+// The geometry of it, in one coordinate space; frames include the window's border.
+// The frame moved, and shrunk where it is larger, to lie wholly on the screen it overlaps
+// most (the nearest when it overlaps none).
+QRect FitOnScreens(const QRect& frame, const std::vector<QRect>& screens);
+// The top-left corner for a frame of `size` beside `anchor` on `screen`: the place nearest
+// to the anchor that overlaps neither it nor a `taken` frame; where there is none, the one
+// that covers the anchor least, then the taken frames.
+QPoint PlaceBeside(const QSize& size, const QRect& anchor, const std::vector<QRect>& taken, const QRect& screen);
+
+// Window positions as the settings store keeps them: pixels of the screen, so that a
+// window keeps its place when the scale factor changes.
+QPoint ToScreenPixels(const QPoint& logical);
+QPoint FromScreenPixels(const QPoint& pixels);
 
 // Shows the window restored, raised and active.
 void ShowWindow(QWidget* window);

@@ -44,12 +44,13 @@ QPixmap DrawCompassM(int size) {
   return pm;
 }
 
-QPixmap DrawGlyph(const QString& name) {
-  QPixmap pm(16, 16);
+// Drawn at `scale` times 16 pixels, so that screens that scale by two get it sharp.
+QPixmap DrawGlyph(const QString& name, int scale) {
+  QPixmap pm(16 * scale, 16 * scale);
   pm.fill(Qt::transparent);
   QPainter p(&pm);
   QFont f;
-  f.setPixelSize(12);
+  f.setPixelSize(12 * scale);
   f.setBold(true);
   p.setFont(f);
   p.setPen(QColor(0, 0, 128));
@@ -63,18 +64,34 @@ QPixmap DrawGlyph(const QString& name) {
   for (const auto& m : marks)
     if (name == QLatin1String(m.name)) text = QString::fromUtf8(m.text);
   p.drawText(pm.rect(), Qt::AlignCenter, text);
+  p.end();
+  pm.setDevicePixelRatio(scale);
   return pm;
 }
 
 }  // namespace
 
 QIcon Glyph(const QString& name) {
-  const QString file = FindPicture(QStringLiteral("glyphs/") + name + QStringLiteral(".png"));
-  if (!file.isEmpty()) {
-    QIcon icon(file);
-    if (!icon.isNull()) return icon;
+  auto load = [&name](const QString& suffix) {
+    QPixmap picture;
+    const QString file = FindPicture(QStringLiteral("glyphs/") + name + suffix);
+    if (!file.isEmpty()) picture.load(file);
+    return picture;
+  };
+  QIcon icon;
+  const QPixmap normal = load(QStringLiteral(".png"));
+  if (normal.isNull()) {
+    icon.addPixmap(DrawGlyph(name, 1));
+    icon.addPixmap(DrawGlyph(name, 2));
+    return icon;
   }
-  return QIcon(DrawGlyph(name));
+  icon.addPixmap(normal);
+  QPixmap large = load(QStringLiteral("@2x.png"));
+  if (!large.isNull()) {
+    large.setDevicePixelRatio(2);
+    icon.addPixmap(large);
+  }
+  return icon;
 }
 
 QIcon MensoldeIcon() {

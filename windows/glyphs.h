@@ -1,5 +1,6 @@
 #pragma once
-// Button glyphs and the program icon: read from the data folder's "glyphs" folder and
+// Button glyphs and the program icon: read from the data folder's "glyphs" folder (each
+// glyph at 16 pixels and, as NAME@2x.png, at 32 for screens that scale by two) and
 // mensolde.png; drawn here when a file is missing, so no button is ever blank.
 
 #include <QIcon>

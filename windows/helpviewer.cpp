@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include "windows/errorreport.h"
+#include "windows/formcommon.h"
 #include "windows/mens1app.h"
 
 namespace {
@@ -33,6 +34,11 @@ class THelpViewer : public QWidget {
     QObject::connect(back, &QShortcut::activated, Browser, &QTextBrowser::backward);
     auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     QObject::connect(close, &QShortcut::activated, this, &QWidget::hide);
+    PlaceOnFirstShow(this);  // beside the converter, no larger than the screen
+  }
+  void setVisible(bool visible) override {
+    if (visible) PlaceIfDue(this);
+    QWidget::setVisible(visible);
   }
   QTextBrowser* Browser;
 };

@@ -130,6 +130,11 @@ TFAbout::TFAbout(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWi
 
 int TFAbout::ShowModalSplash() { return exec(); }
 
+void TFAbout::setVisible(bool visible) {
+  if (visible) PlaceIfDue(this);
+  QDialog::setVisible(visible);
+}
+
 void TFAbout::SetBackground(const QPixmap& picture) {
   background_ = picture;
   update();

@@ -21,6 +21,7 @@ class TFAbout : public QDialog {
   int ShowModalSplash();
 
   void SetBackground(const QPixmap& picture);
+  void setVisible(bool visible) override;  // places the window at its first showing
   const QPixmap& Background() const { return background_; }
   const QPixmap& Logo() const { return logo_; }
 

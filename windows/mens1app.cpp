@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QTranslator>
 #include <clocale>
+#include <initializer_list>
 #include <memory>
 #include <utility>
 
@@ -19,6 +20,7 @@
 #include "core/settings.h"
 #include "windows/appwindows.h"
 #include "windows/errorreport.h"
+#include "windows/formcommon.h"
 #include "windows/glyphs.h"
 #include "windows/mens1about.h"
 #include "windows/mens1main.h"
@@ -84,7 +86,13 @@ void CreateWindows() {
     DestroyWindows();
     throw;
   }
-  QObject::connect(App.FMain, &TFMain::QuitRequested, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+  for (QWidget* window : std::initializer_list<QWidget*>{App.FMain, App.FNeu, App.FOptions, App.FList[0], App.FList[1],
+                                                        App.FList[2], App.FDreisatz, App.FCalc, App.FMassStab,
+                                                        App.FTree, App.FAbout})
+    PlaceOnFirstShow(window);
+  // Not quit(): that first asks every window to close, and the main window refuses (it only
+  // hides into the tray), so "&Ende" would leave the program running.
+  QObject::connect(App.FMain, &TFMain::QuitRequested, qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 void DestroyWindows() {

@@ -4,14 +4,19 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
+#include <QToolTip>
 #include <QWindow>
+#include <algorithm>
 #include <set>
 
 #include "calculators/mens1Calc.h"
@@ -83,9 +88,41 @@ struct RecalcScope {
 
 }  // namespace
 
+// --- TCutLabel -----------------------------------------------------------------------
+
+bool TCutLabel::TextCut() const {
+  return textFormat() == Qt::PlainText && fontMetrics().horizontalAdvance(text()) > contentsRect().width();
+}
+
+QString TCutLabel::TipText() const {
+  if (!TextCut()) return toolTip();
+  const QString whole = text().trimmed();
+  return toolTip().isEmpty() ? whole : whole + QLatin1Char('\n') + toolTip();
+}
+
+void TCutLabel::paintEvent(QPaintEvent* event) {
+  if (!TextCut()) {
+    QLabel::paintEvent(event);
+    return;
+  }
+  QPainter painter(this);
+  painter.setPen(palette().color(foregroundRole()));
+  const QRect box = contentsRect();
+  painter.drawText(box, static_cast<int>(alignment()) | Qt::TextSingleLine,
+                   fontMetrics().elidedText(text(), Qt::ElideRight, box.width()));
+}
+
+bool TCutLabel::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip && TextCut()) {
+    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), TipText(), this);
+    return true;
+  }
+  return QLabel::event(event);
+}
+
 // --- TClickLabel ---------------------------------------------------------------------
 
-TClickLabel::TClickLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+TClickLabel::TClickLabel(const QString& text, QWidget* parent) : TCutLabel(text, parent) {
   // Its own buddy: the label's "&" letter becomes an Alt shortcut that acts like a click.
   setBuddy(this);
 }
@@ -96,7 +133,7 @@ void TClickLabel::mousePressEvent(QMouseEvent* event) {
     emit clicked();
     return;
   }
-  QLabel::mousePressEvent(event);
+  TCutLabel::mousePressEvent(event);
 }
 
 bool TClickLabel::event(QEvent* event) {
@@ -104,7 +141,7 @@ bool TClickLabel::event(QEvent* event) {
     emit clicked();
     return true;
   }
-  return QLabel::event(event);
+  return TCutLabel::event(event);
 }
 
 // --- TFMain --------------------------------------------------------------------------
@@ -303,18 +340,21 @@ void TFMain::BuildControls() {
   connect(CbResult, &QComboBox::activated, this, [this](int) { CbResultClick(); });
   helpMenuOn(CbResult);
 
-  auto roundLabel = [this](const char* name, int left) {
-    auto* l = new QLabel(this);
+  // Clicks on them act as on the picture beneath (see eventFilter); they take the mouse only
+  // to give their tips.
+  auto roundLabel = [this, &helpMenuOn](const char* name, int left) {
+    auto* l = new TCutLabel(QString(), this);
     l->setObjectName(QLatin1String(name));
     l->setTextFormat(Qt::PlainText);
-    l->setGeometry(left, 67, left == 163 ? 50 : 160, 16);
+    l->move(left, 67);
     SetColors(l, PaleGreen, QColor(), false);
-    l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    helpMenuOn(l);
     return l;
   };
   EdRoundFrom = roundLabel("EdRoundFrom", 34);
   LbDiff = roundLabel("LbDiff", 163);
   EdRoundResult = roundLabel("EdRoundResult", 217);
+  LayoutResultLabels();
 
   // Stacking: the picture at the bottom, the frame above it, the controls on top.
   Image1->lower();
@@ -343,9 +383,17 @@ void TFMain::LookupUnits() {
 }
 
 void TFMain::UpdateUnits(int target) {
-  if (App.FTree && !App.FTree->Cancelled()) {
-    if (target == 1) FromIndex = App.FTree->SelectedIndex();
-    if (target == 2) ToIndex = App.FTree->SelectedIndex();
+  if (App.FTree && !App.FTree->Cancelled() && (target == 1 || target == 2)) {
+    // The fall-back to the metre is for stored indices of an edited catalogue; a choice
+    // that stands for no unit (the chooser says so on "O&K") leaves the unit as it was.
+    const int chosen = App.FTree->SelectedIndex();
+    bool resolves = true;
+    try {
+      if (Catalogue) Catalogue->ResolveUnitIndex(chosen);
+    } catch (const MensoldeError&) {
+      resolves = false;
+    }
+    if (resolves) (target == 1 ? FromIndex : ToIndex) = chosen;
   }
   LookupUnits();
 }
@@ -378,8 +426,45 @@ void TFMain::ShowResult() {
   EdRoundFrom->setText(Q(labels.RoundFrom));
   LbDiff->setText(Q(labels.Diff));
   EdRoundResult->setText(Q(labels.RoundResult));
+  LayoutResultLabels();
   History.Add(Result.ResultText);
   CbResult->insertItem(0, Q(Result.ResultText));
+}
+
+void TFMain::LayoutResultLabels() {
+  // Each label as wide as its text, at its designed place where the texts leave room, else
+  // moved along; long texts take a smaller font first. Only what no font fits is cut ("…").
+  constexpr int Places[3] = {34, 163, 217};
+  constexpr int Gap = 6;
+  constexpr int SmallestFont = 8;
+  TCutLabel* const labels[3] = {EdRoundFrom, LbDiff, EdRoundResult};
+  const int right = width() - 2;
+  QFont font = this->font();
+  int widths[3];
+  for (int size = QFontInfo(font).pixelSize(); ; --size) {
+    font.setPixelSize(size);
+    const QFontMetrics metrics(font);
+    int total = 0;
+    for (int i = 0; i < 3; ++i) {
+      widths[i] = metrics.horizontalAdvance(labels[i]->text()) + 2;
+      total += widths[i] + (i > 0 ? Gap : 0);
+    }
+    if (total <= right - Places[0] || size <= SmallestFont) break;
+  }
+  int lefts[3];
+  for (int i = 0; i < 3; ++i) lefts[i] = i == 0 ? Places[0] : std::max(Places[i], lefts[i - 1] + widths[i - 1] + Gap);
+  // Pulled back from the right edge, as far as the left one allows; what still does not fit
+  // is cut at the right.
+  int limit = right;
+  for (int i = 2; i >= 0; --i) {
+    lefts[i] = std::max(std::min(lefts[i], limit - widths[i]), i == 0 ? Places[0] : 0);
+    limit = lefts[i] - Gap;
+  }
+  for (int i = 1; i < 3; ++i) lefts[i] = std::max(lefts[i], lefts[i - 1] + widths[i - 1] + Gap);
+  for (int i = 0; i < 3; ++i) {
+    labels[i]->setFont(font);
+    labels[i]->setGeometry(lefts[i], 67, std::max(0, std::min(widths[i], right - lefts[i])), 16);
+  }
 }
 
 void TFMain::FillSeries(Real value) {
@@ -406,6 +491,11 @@ void TFMain::FocusWindowChanged(QWindow* window) {
   } catch (...) {
     ReportCurrentException();
   }
+}
+
+void TFMain::setVisible(bool visible) {
+  if (visible) PlaceIfDue(this);
+  QWidget::setVisible(visible);
 }
 
 void TFMain::showEvent(QShowEvent* event) {
@@ -489,7 +579,8 @@ bool TFMain::eventFilter(QObject* watched, QEvent* event) {
     if (mouse->button() == Qt::LeftButton && InputLine->rect().contains(mouse->position().toPoint()))
       InputLineClick();
   }
-  if (watched == Image1 && event->type() == QEvent::MouseButtonPress &&
+  const bool picture = watched == Image1 || watched == EdRoundFrom || watched == LbDiff || watched == EdRoundResult;
+  if (picture && event->type() == QEvent::MouseButtonPress &&
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
     Image1Click();
   return QWidget::eventFilter(watched, event);

@@ -20,9 +20,23 @@ class QToolButton;
 class QWindow;
 class TEditHL;
 
+// A plain-text label whose fixed size may cut its text: it then ends in "…" rather than
+// showing another word or number, and its tip gives the whole text above its hint.
+class TCutLabel : public QLabel {
+ public:
+  explicit TCutLabel(const QString& text = QString(), QWidget* parent = nullptr) : QLabel(text, parent) {}
+  bool TextCut() const;
+  // What the tip shows: the whole text when it is cut, else the hint.
+  QString TipText() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  bool event(QEvent* event) override;
+};
+
 // A label that acts on a left click (and on its Alt shortcut); the right click is left to
 // the context menu.
-class TClickLabel : public QLabel {
+class TClickLabel : public TCutLabel {
   Q_OBJECT
 
  public:
@@ -78,9 +92,9 @@ class TFMain : public QWidget {
   TEditHL* InputLine = nullptr;
   QToolButton* SBCalc = nullptr;
   QComboBox* CbResult = nullptr;
-  QLabel* EdRoundFrom = nullptr;
-  QLabel* LbDiff = nullptr;
-  QLabel* EdRoundResult = nullptr;
+  TCutLabel* EdRoundFrom = nullptr;
+  TCutLabel* LbDiff = nullptr;
+  TCutLabel* EdRoundResult = nullptr;
 
   // Main menu (also the tray's left-click menu) and help menu (also the tray's right-click
   // menu and the popup menu of most other windows).
@@ -159,6 +173,8 @@ class TFMain : public QWidget {
   // True: closing hides the window and the program lives on in the tray.
   // False (no system tray): closing saves and ends the program, as "&Ende" does.
   void SetHideOnClose(bool hide) { hideOnClose_ = hide; }
+
+  void setVisible(bool visible) override;  // places the window at its first showing
   bool HideOnClose() const { return hideOnClose_; }
 
  signals:
@@ -178,6 +194,7 @@ class TFMain : public QWidget {
   void BuildControls();
   void BuildMenus();
   void ShowResult();
+  void LayoutResultLabels();
   void FillSeries(Real value);
   void LookupUnits();
   void OpenChooser(int target);  // 1 "from", 2 "to"

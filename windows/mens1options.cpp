@@ -102,7 +102,7 @@ TFOptions::TFOptions(QWidget* parent) : TForm(parent, Qt::Tool) {
   small.setPixelSize(11);  // the designed size: the five page tabs fit side by side
   setFont(small);
   BuildControls();
-  PageControl1->setCurrentIndex(PageControl1->count() - 1);
+  PageControl1->setCurrentIndex(0);
 
   // FormCreate
   LoadProgramSettings();

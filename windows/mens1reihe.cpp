@@ -4,10 +4,13 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
 #include <QTextOption>
+#include <QToolTip>
 
 #include "windows/appwindows.h"
 #include "windows/formcommon.h"
@@ -17,6 +20,7 @@
 namespace {
 
 constexpr int ItemHeight = 13;
+constexpr int TextMargin = 2;
 
 // Tab stops every 20 dialog units: a dialog unit is a quarter of the font's average
 // letter width.
@@ -24,6 +28,13 @@ qreal DialogTabStops(const QFont& font) {
   const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
   const qreal average = QFontMetricsF(font).horizontalAdvance(letters) / letters.size();
   return 20 * average / 4;
+}
+
+QTextOption LineOption(const QFont& font) {
+  QTextOption option(Qt::AlignLeft | Qt::AlignVCenter);
+  option.setWrapMode(QTextOption::NoWrap);
+  option.setTabStopDistance(DialogTabStops(font));
+  return option;
 }
 
 // Draws an item's text with the list's tab stops, so the tab-separated columns line up.
@@ -41,14 +52,12 @@ class TabStopDelegate : public QStyledItemDelegate {
     QStyle* style = widget ? widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
 
-    QTextOption textOption(Qt::AlignLeft | Qt::AlignVCenter);
-    textOption.setWrapMode(QTextOption::NoWrap);
-    textOption.setTabStopDistance(DialogTabStops(opt.font));
+    const QTextOption textOption = LineOption(opt.font);
     const bool selected = opt.state & QStyle::State_Selected;
     painter->save();
     painter->setFont(opt.font);
     painter->setPen(opt.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-    painter->drawText(QRectF(opt.rect.adjusted(2, 0, -2, 0)), text, textOption);
+    painter->drawText(QRectF(opt.rect.adjusted(TextMargin, 0, -TextMargin, 0)), text, textOption);
     painter->restore();
   }
 
@@ -78,7 +87,41 @@ TFList::TFList(const QString& name, QWidget* parent) : QWidget(parent, Qt::Tool)
   ListBox1->setToolTip(QStringLiteral("Änderungen bei \"Einstellungen\" vornehmen"));
   ListBox1->setGeometry(rect());
 
+  ListBox1->viewport()->installEventFilter(this);
+
   SetHelpContext(this, HelpContext::Series);
+}
+
+bool TFList::LineCut(int row) const {
+  const QListWidgetItem* item = ListBox1->item(row);
+  if (!item) return false;
+  QTextLayout layout(item->text(), ListBox1->font());
+  layout.setTextOption(LineOption(ListBox1->font()));
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  layout.endLayout();
+  const QRect place = ListBox1->visualItemRect(item).intersected(ListBox1->viewport()->rect());
+  return line.isValid() && line.naturalTextWidth() > place.width() - 2 * TextMargin;
+}
+
+QString TFList::TipText(int row) const {
+  const QListWidgetItem* item = ListBox1->item(row);
+  if (item && LineCut(row)) return item->text().simplified();
+  return ListBox1->toolTip();
+}
+
+bool TFList::eventFilter(QObject* watched, QEvent* event) {
+  // A line cut by the window's width gives its whole text (the unit's whole name) as tip.
+  if (watched == ListBox1->viewport() && event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = ListBox1->indexAt(help->pos());
+    if (index.isValid() && LineCut(index.row())) {
+      QToolTip::showText(help->globalPos(), TipText(index.row()), ListBox1->viewport(),
+                         ListBox1->visualRect(index));
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void TFList::FillLines(const std::vector<std::string>& lines) {
@@ -105,6 +148,11 @@ qreal TFList::TabStopDistance() const { return DialogTabStops(ListBox1->font());
 
 void TFList::FormClose() {
   if (App.FMain) App.FMain->SetToggleDown(Tag, false);
+}
+
+void TFList::setVisible(bool visible) {
+  if (visible) PlaceIfDue(this);
+  QWidget::setVisible(visible);
 }
 
 void TFList::closeEvent(QCloseEvent* event) {

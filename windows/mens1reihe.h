@@ -28,12 +28,19 @@ class TFList : public QWidget {
   // Distance between tab stops in pixels (20 dialog units of the list's font).
   qreal TabStopDistance() const;
 
+  // True when the window's width cuts the line; its tip then is the whole line.
+  bool LineCut(int row) const;
+  QString TipText(int row) const;
+
   QListWidget* ListBox1 = nullptr;
 
   // The close box: releases the main window's toggle button of Tag; the window is hidden.
   void FormClose();
 
+  void setVisible(bool visible) override;  // places the window at its first showing
+
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;

@@ -1,13 +1,19 @@
 #include "windows/mens1tree.h"
 
 #include <QContextMenuEvent>
-#include <QIcon>
+#include <QDir>
+#include <QFileInfo>
+#include <QHelpEvent>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QStyleOptionViewItem>
+#include <QToolTip>
+#include <algorithm>
 
 #include "windows/appwindows.h"
 #include "windows/errorreport.h"
@@ -15,40 +21,159 @@
 #include "windows/helpviewer.h"
 #include "windows/mens1main.h"
 
-namespace {
+// --- TUnitModel ------------------------------------------------------------------------
 
-void CollapseWithChildren(QTreeWidgetItem* item) {
-  if (!item) return;
-  for (int i = 0; i < item->childCount(); ++i) CollapseWithChildren(item->child(i));
-  item->setExpanded(false);
+TUnitModel::TUnitModel(const TCatalogue& catalogue, QObject* parent)
+    : QAbstractItemModel(parent), catalogue_(catalogue) {
+  const auto& entries = catalogue.Entries();
+  const int count = catalogue.Count();
+  // Children counted per parent, then placed in entry order: each run stays ascending.
+  first_.assign(static_cast<size_t>(count) + 2, 0);
+  for (const CatalogueEntry& entry : entries) ++first_[entry.Parent + 2];
+  for (size_t i = 2; i < first_.size(); ++i) first_[i] += first_[i - 1];
+  children_.resize(static_cast<size_t>(count));
+  std::vector<int32_t> next(first_.begin(), first_.end() - 1);
+  for (int i = 0; i < count; ++i) children_[next[entries[i].Parent + 1]++] = i;
 }
 
-}  // namespace
+void TUnitModel::SetPictures(std::vector<QPixmap> pictures, std::vector<QPixmap> large) {
+  pictures_ = std::move(pictures);
+  large_ = std::move(large);
+  icons_.clear();
+}
+
+int TUnitModel::RowOf(int entry) const {
+  const int parent = catalogue_.Entries()[entry].Parent;
+  const auto begin = children_.begin() + first_[parent + 1];
+  const auto end = children_.begin() + first_[parent + 2];
+  return static_cast<int>(std::lower_bound(begin, end, entry) - begin);
+}
+
+QModelIndex TUnitModel::IndexOfEntry(int entry) const {
+  if (entry < 0 || entry >= catalogue_.Count()) return {};
+  return createIndex(RowOf(entry), 0, static_cast<quintptr>(entry));
+}
+
+int TUnitModel::EntryOf(const QModelIndex& index) {
+  return index.isValid() ? static_cast<int>(index.internalId()) : -1;
+}
+
+QModelIndex TUnitModel::index(int row, int column, const QModelIndex& parent) const {
+  const int p = EntryOf(parent);
+  if (column != 0 || row < 0 || row >= ChildCount(p)) return {};
+  return createIndex(row, 0, static_cast<quintptr>(Child(p, row)));
+}
+
+QModelIndex TUnitModel::parent(const QModelIndex& child) const {
+  const int c = EntryOf(child);
+  if (c < 0) return {};
+  return IndexOfEntry(catalogue_.Entries()[c].Parent);
+}
+
+int TUnitModel::rowCount(const QModelIndex& parent) const {
+  if (parent.column() > 0) return 0;
+  return ChildCount(EntryOf(parent));
+}
+
+int TUnitModel::columnCount(const QModelIndex&) const { return 1; }
+
+bool TUnitModel::hasChildren(const QModelIndex& parent) const { return rowCount(parent) > 0; }
+
+QIcon TUnitModel::Icon(int picture, int selectedPicture) const {
+  auto [it, made] = icons_.try_emplace({picture, selectedPicture});
+  if (!made) return it->second;
+  auto add = [&](int number, QIcon::Mode mode) {
+    if (number < 0) return;
+    if (number < static_cast<int>(pictures_.size())) it->second.addPixmap(pictures_[number], mode);
+    if (number < static_cast<int>(large_.size())) it->second.addPixmap(large_[number], mode);
+  };
+  add(picture, QIcon::Normal);
+  add(selectedPicture, QIcon::Selected);
+  return it->second;
+}
+
+QVariant TUnitModel::data(const QModelIndex& index, int role) const {
+  const int e = EntryOf(index);
+  if (e < 0) return {};
+  const CatalogueEntry& entry = catalogue_.Entries()[e];
+  switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:  // the view shows it where it cuts the text
+      return QString::fromStdString(entry.Text);
+    case Qt::DecorationRole:
+      return Icon(entry.Picture, entry.SelectedPicture);
+    case IndexRole:
+      return e;
+    default:
+      return {};
+  }
+}
+
+Qt::ItemFlags TUnitModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  if (ChildCount(EntryOf(index)) == 0) flags |= Qt::ItemNeverHasChildren;
+  return flags;
+}
+
+// --- TUnitsView ------------------------------------------------------------------------
+
+TUnitsView::TUnitsView(QWidget* parent) : QTreeView(parent) {}
+
+bool TUnitsView::TextCut(const QModelIndex& index) const {
+  if (!index.isValid()) return false;
+  const QRect shown = visualRect(index).intersected(viewport()->rect());
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  return itemDelegateForIndex(index)->sizeHint(option, index).width() > shown.width();
+}
+
+bool TUnitsView::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    if (TextCut(index))
+      QToolTip::showText(help->globalPos(), index.data(Qt::ToolTipRole).toString(), viewport(), visualRect(index));
+    else
+      QToolTip::hideText();
+    return true;
+  }
+  return QTreeView::viewportEvent(event);
+}
 
 void TUnitsView::mousePressEvent(QMouseEvent* event) {
   const Qt::MouseButton button = event->button();
-  // Only a left press on an entry moves the selection; the right one opens the menu in
-  // place, and a press on the empty area keeps the selection shown.
+  const QPoint pos = event->position().toPoint();
+  // The entry is taken before anything moves: selecting it folds the category left behind,
+  // and the rows below that one move up under the pointer. The right button opens the menu
+  // in place, and a press on the empty area keeps the selection shown.
+  const QModelIndex pressed = indexAt(pos);
   if (button == Qt::LeftButton) {
-    if (itemAt(event->position().toPoint()))
-      QTreeWidget::mousePressEvent(event);
-    else
-      setFocus(Qt::MouseFocusReason);
+    setFocus(Qt::MouseFocusReason);
+    if (pressed.isValid()) setCurrentIndex(pressed);
   }
-  if (OnMouseDown) OnMouseDown(button, event->position().toPoint());
+  if (OnMouseDown) OnMouseDown(button, pos, pressed);
   event->accept();
 }
 
-void TUnitsView::mouseDoubleClickEvent(QMouseEvent* event) {
-  // A category opens and closes on each press; its double click is just a second press.
-  QTreeWidgetItem* item = itemAt(event->position().toPoint());
-  if (event->button() == Qt::LeftButton && TFTree::LevelOf(item) == 0) {
-    if (OnMouseDown) OnMouseDown(Qt::LeftButton, event->position().toPoint());
-    event->accept();
-    return;
-  }
-  QTreeWidget::mouseDoubleClickEvent(event);
+void TUnitsView::mouseMoveEvent(QMouseEvent* event) {
+  // Dragging with a button held does not move the selection; only presses do.
+  if (event->buttons() == Qt::NoButton) QTreeView::mouseMoveEvent(event);
 }
+
+void TUnitsView::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
+
+void TUnitsView::mouseDoubleClickEvent(QMouseEvent* event) {
+  // The second press of a double click: a category opens and closes on it like on any
+  // press; a unit opens or closes its value entries, as the tree's own means do.
+  if (event->button() != Qt::LeftButton) return;
+  mousePressEvent(event);
+  const QModelIndex pressed = indexAt(event->position().toPoint());
+  if (pressed.isValid() && pressed == currentIndex() && TFTree::LevelOf(pressed) == 1)
+    setExpanded(pressed, !isExpanded(pressed));
+}
+
+// --- TFTree ----------------------------------------------------------------------------
 
 TFTree::TFTree(QWidget* parent, const std::string& catalogueFile, const QString& picturesFile)
     : QWidget(parent, Qt::Tool) {
@@ -60,9 +185,9 @@ TFTree::TFTree(QWidget* parent, const std::string& catalogueFile, const QString&
   Units->setObjectName(QStringLiteral("Units"));
   Units->setGeometry(-2, -1, 261, 194);
   Units->setHeaderHidden(true);
-  Units->setColumnCount(1);
   Units->setRootIsDecorated(false);
   Units->setIndentation(19);
+  Units->setUniformRowHeights(true);
   Units->setEditTriggers(QAbstractItemView::NoEditTriggers);
   Units->setSelectionMode(QAbstractItemView::SingleSelection);
   Units->setIconSize(QSize(16, 16));
@@ -73,8 +198,8 @@ TFTree::TFTree(QWidget* parent, const std::string& catalogueFile, const QString&
   palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
                    palette.color(QPalette::Active, QPalette::HighlightedText));
   Units->setPalette(palette);
-  Units->OnMouseDown = [this](Qt::MouseButton button, const QPoint& pos) {
-    UnitsMouseDown(button, pos);
+  Units->OnMouseDown = [this](Qt::MouseButton button, const QPoint& pos, const QModelIndex& pressed) {
+    UnitsMouseDown(button, pos, pressed);
   };
 
   OKBtn = new QPushButton(QStringLiteral("O&K"), this);
@@ -88,131 +213,132 @@ TFTree::TFTree(QWidget* parent, const std::string& catalogueFile, const QString&
 
   // FormCreate
   LoadCatalogue(catalogue_, catalogueFile);
+  model_ = new TUnitModel(catalogue_, this);
   LoadPictures(picturesFile);
-  FillTree();
-  connect(Units, &QTreeWidget::currentItemChanged, this,
-          [this](QTreeWidgetItem* next, QTreeWidgetItem* current) { UnitsChanging(current, next); });
+  Units->setModel(model_);
+  connect(Units->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& next, const QModelIndex& current) { UnitsChanging(current, next); });
   SelectIndex(0);
 
   SetHelpContext(this, HelpContext::Chooser);
 }
+
+namespace {
+
+// The pictures of a strip of square pictures of the given size, purple transparent.
+std::vector<QPixmap> CutStrip(const QImage& strip, int size) {
+  std::vector<QPixmap> pictures;
+  if (strip.height() < size) return pictures;
+  const QPixmap all = QPixmap::fromImage(strip.convertToFormat(QImage::Format_RGB32));
+  for (int x = 0; x + size <= strip.width(); x += size) {
+    QPixmap picture = all.copy(x, 0, size, size);
+    picture.setMask(picture.createMaskFromColor(QColor(128, 0, 128), Qt::MaskInColor));
+    pictures.push_back(picture);
+  }
+  return pictures;
+}
+
+}  // namespace
 
 void TFTree::LoadPictures(const QString& file) {
   pictures_.clear();
   QImage strip;
   if (!strip.load(file) || strip.width() < 16 || strip.height() < 16) {
     ReportError(QStringLiteral("Die Bilddatei \"%1\" kann nicht gelesen werden.").arg(file));
+    model_->SetPictures({}, {});
     return;
   }
-  const QPixmap all = QPixmap::fromImage(strip.convertToFormat(QImage::Format_RGB32));
-  for (int x = 0; x + 16 <= strip.width(); x += 16) {
-    QPixmap picture = all.copy(x, 0, 16, 16);
-    picture.setMask(picture.createMaskFromColor(QColor(128, 0, 128), Qt::MaskInColor));
-    pictures_.push_back(picture);
-  }
+  pictures_ = CutStrip(strip, 16);
+  const QFileInfo info(file);
+  QImage largeStrip(info.dir().filePath(info.completeBaseName() + QStringLiteral("@2x.") + info.suffix()));
+  std::vector<QPixmap> large = CutStrip(largeStrip, 32);
+  for (QPixmap& picture : large) picture.setDevicePixelRatio(2);
+  model_->SetPictures(pictures_, std::move(large));
 }
 
-void TFTree::FillTree() {
-  const auto& entries = catalogue_.Entries();
-  auto icon = [this](int normal, int selected) {
-    QIcon result;
-    if (normal >= 0 && normal < static_cast<int>(pictures_.size()))
-      result.addPixmap(pictures_[normal], QIcon::Normal);
-    if (selected >= 0 && selected < static_cast<int>(pictures_.size()))
-      result.addPixmap(pictures_[selected], QIcon::Selected);
-    return result;
-  };
-  items_.assign(entries.size(), nullptr);
-  QList<QTreeWidgetItem*> topLevel;
-  // Children are attached before the top-level items go into the view: one insertion.
-  for (size_t i = 0; i < entries.size(); ++i) {
-    const CatalogueEntry& entry = entries[i];
-    auto* item = entry.Parent >= 0 ? new QTreeWidgetItem(items_[entry.Parent]) : new QTreeWidgetItem();
-    if (entry.Parent < 0) topLevel.append(item);
-    item->setText(0, QString::fromStdString(entry.Text));
-    item->setData(0, IndexRole, static_cast<int>(i));
-    item->setIcon(0, icon(entry.Picture, entry.SelectedPicture));
-    items_[i] = item;
-  }
-  Units->insertTopLevelItems(0, topLevel);
-}
-
-QTreeWidgetItem* TFTree::ItemAt(int index) const {
-  if (index < 0 || index >= static_cast<int>(items_.size())) return nullptr;
-  return items_[index];
-}
-
-int TFTree::IndexOf(const QTreeWidgetItem* item) {
-  if (!item) return -1;
-  bool ok = false;
-  const int index = item->data(0, IndexRole).toInt(&ok);
-  return ok ? index : -1;
-}
-
-int TFTree::LevelOf(const QTreeWidgetItem* item) {
-  if (!item) return -1;
+int TFTree::LevelOf(const QModelIndex& entry) {
+  if (!entry.isValid()) return -1;
   int level = 0;
-  for (const QTreeWidgetItem* p = item->parent(); p; p = p->parent()) ++level;
+  for (QModelIndex p = entry.parent(); p.isValid(); p = p.parent()) ++level;
   return level;
 }
 
-QTreeWidgetItem* TFTree::AncestorAtLevel(QTreeWidgetItem* item, int level) {
-  int itemLevel = LevelOf(item);
-  if (!item || itemLevel < level) return nullptr;
-  while (itemLevel > level) {
-    item = item->parent();
-    --itemLevel;
-  }
-  return item;
+QModelIndex TFTree::AncestorAtLevel(const QModelIndex& entry, int level) {
+  int entryLevel = LevelOf(entry);
+  if (entryLevel < level) return {};
+  QModelIndex ancestor = entry;
+  for (; entryLevel > level; --entryLevel) ancestor = ancestor.parent();
+  return ancestor;
 }
 
 void TFTree::SelectIndex(int index) {
-  QTreeWidgetItem* item = ItemAt(index);
-  if (!item) return;
+  if (!IndexAt(index).isValid()) return;
   selectedIndex_ = index;
-  selectedEntry_ = item;
 }
 
-void TFTree::UnitsChanging(QTreeWidgetItem* current, QTreeWidgetItem* next) {
-  QTreeWidgetItem* oldCategory = AncestorAtLevel(current, 0);
-  QTreeWidgetItem* oldUnit = AncestorAtLevel(current, 1);
-  QTreeWidgetItem* newCategory = AncestorAtLevel(next, 0);
-  QTreeWidgetItem* newUnit = AncestorAtLevel(next, 1);
+void TFTree::CollapseWithChildren(const QModelIndex& entry) {
+  if (!entry.isValid()) return;
+  // The view keeps the opened state of entries below a closed one: those close as well.
+  const int rows = model_->rowCount(entry);
+  for (int row = 0; row < rows; ++row) {
+    const QModelIndex child = model_->index(row, 0, entry);
+    if (Units->isExpanded(child)) CollapseWithChildren(child);
+  }
+  Units->collapse(entry);
+}
+
+void TFTree::UnitsChanging(const QModelIndex& current, const QModelIndex& next) {
+  const QModelIndex oldCategory = AncestorAtLevel(current, 0);
+  const QModelIndex oldUnit = AncestorAtLevel(current, 1);
+  const QModelIndex newCategory = AncestorAtLevel(next, 0);
+  const QModelIndex newUnit = AncestorAtLevel(next, 1);
   if (oldCategory == newCategory) {
-    if (oldUnit && oldUnit != newUnit) CollapseWithChildren(oldUnit);
-  } else if (oldCategory) {
+    if (oldUnit.isValid() && oldUnit != newUnit) CollapseWithChildren(oldUnit);
+  } else if (oldCategory.isValid()) {
     CollapseWithChildren(oldCategory);
   }
-  if (next) {
-    selectedEntry_ = next;
-    selectedIndex_ = IndexOf(next);
-  }
+  if (next.isValid()) selectedIndex_ = IndexOf(next);
 }
 
-void TFTree::UnitsMouseDown(Qt::MouseButton button, const QPoint& pos) {
+void TFTree::UnitsMouseDown(Qt::MouseButton button, const QPoint& pos, const QModelIndex& pressed) {
   if (button == Qt::LeftButton) {
-    QTreeWidgetItem* selected = Units->currentItem();
-    if (!Units->itemAt(pos) || LevelOf(selected) != 0) return;
-    if (selected->isExpanded())
-      CollapseWithChildren(selected);
+    if (LevelOf(pressed) != 0) return;
+    if (Units->isExpanded(pressed))
+      CollapseWithChildren(pressed);
     else
-      selected->setExpanded(true);
+      Units->expand(pressed);
   } else if (button == Qt::RightButton) {
     PopupHelpMenu(Units->viewport()->mapToGlobal(pos));
   }
 }
 
+void TFTree::setVisible(bool visible) {
+  if (visible) PlaceIfDue(this);
+  QWidget::setVisible(visible);
+}
+
 void TFTree::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (event->spontaneous()) return;
+  // Taken first: the focus arriving may make the first row current.
+  const QModelIndex entry = IndexAt(selectedIndex_);
+  if (entry.isValid()) Units->setCurrentIndex(entry);  // runs UnitsChanging like a user's selection
   Units->setFocus();
-  if (selectedEntry_) {
-    Units->setCurrentItem(selectedEntry_);  // runs UnitsChanging like a user's selection
-    Units->scrollToItem(selectedEntry_);     // opens the entry's category and unit
-  }
+  if (!entry.isValid()) return;
+  // Opens the entry's category and unit.
+  for (QModelIndex p = entry.parent(); p.isValid(); p = p.parent()) Units->expand(p);
+  Units->scrollTo(entry);
 }
 
 void TFTree::OKBtnClick() {
+  // An entry that stands for no unit (a category without units) is no choice: the chooser
+  // stays open and the unit stays as it was.
+  try {
+    catalogue_.ResolveUnitIndex(selectedIndex_);
+  } catch (const MensoldeError& error) {
+    ReportException(error);
+    return;
+  }
   cancelled_ = false;
   ReturnToMainWindow(this);
 }

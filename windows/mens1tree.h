@@ -2,28 +2,83 @@
 // The unit chooser: the catalogue tree, of which it holds the program's only copy. The main
 // window shows it for one side and reads SelectedIndex and Cancelled on its next activation.
 
+#include <QAbstractItemModel>
+#include <QIcon>
+#include <QModelIndex>
 #include <QPixmap>
 #include <QPoint>
 #include <QString>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/catalogue.h"
 
 class QPushButton;
 
-// The tree view with the chooser's own mouse handling (UnitsMouseDown).
-class TUnitsView : public QTreeWidget {
+// The catalogue as the tree view sees it. Rows are made from the catalogue's entries when
+// the view asks for them: nothing is held per entry but the order of children, so a long
+// catalogue costs the chooser little beside the catalogue itself. A row's internal id is
+// its entry's absolute index.
+class TUnitModel : public QAbstractItemModel {
  public:
-  explicit TUnitsView(QWidget* parent = nullptr) : QTreeWidget(parent) {}
-  // Called after a press has been handled by the view (left: selection already moved).
-  std::function<void(Qt::MouseButton, const QPoint&)> OnMouseDown;
+  // Data role holding an entry's absolute catalogue index.
+  static constexpr int IndexRole = Qt::UserRole + 1;
+
+  explicit TUnitModel(const TCatalogue& catalogue, QObject* parent = nullptr);
+
+  // Pictures by number; large: the same drawn at twice the size (may be empty).
+  void SetPictures(std::vector<QPixmap> pictures, std::vector<QPixmap> large);
+
+  QModelIndex IndexOfEntry(int entry) const;  // invalid when out of range
+  static int EntryOf(const QModelIndex& index);  // -1 for an invalid index
+
+  QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
+  QModelIndex parent(const QModelIndex& child) const override;
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  bool hasChildren(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+ private:
+  // The children of entry e are children_[first_[e + 1]] .. children_[first_[e + 2] - 1];
+  // slot 0 holds the top level. Depth-first order keeps each run ascending.
+  int ChildCount(int entry) const { return first_[entry + 2] - first_[entry + 1]; }
+  int Child(int entry, int row) const { return children_[first_[entry + 1] + row]; }
+  int RowOf(int entry) const;
+  QIcon Icon(int picture, int selectedPicture) const;
+
+  const TCatalogue& catalogue_;
+  std::vector<int32_t> first_;
+  std::vector<int32_t> children_;
+  std::vector<QPixmap> pictures_;
+  std::vector<QPixmap> large_;
+  mutable std::map<std::pair<int, int>, QIcon> icons_;  // a handful: one per picture pair
+};
+
+// The tree view with the chooser's own mouse handling (UnitsMouseDown) and the whole name
+// of an entry as its tip where the view cuts it.
+class TUnitsView : public QTreeView {
+ public:
+  explicit TUnitsView(QWidget* parent = nullptr);
+  // Called after a press has been handled by the view, with the entry that was under the
+  // pointer when the press came (invalid: none); a left press has made it the selection.
+  std::function<void(Qt::MouseButton, const QPoint&, const QModelIndex&)> OnMouseDown;
+
+  // True when the view shows the entry's text only in part.
+  bool TextCut(const QModelIndex& index) const;
 
  protected:
+  bool viewportEvent(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   // No expand buttons: the tree opens by clicks on categories and by the keyboard.
   void drawBranches(QPainter*, const QRect&, const QModelIndex&) const override {}
@@ -36,27 +91,29 @@ class TFTree : public QWidget {
   // Loads the catalogue and the tree pictures (FormCreate). Throws CatalogueFileError
   // ("Datei nicht gefunden!") when the catalogue cannot be read: the start-up then shows
   // that text with the caption "Fehler" and ends the program. Missing tree pictures are
-  // reported through the general error report; the tree then shows no pictures.
+  // reported through the general error report; the tree then shows no pictures. Pictures
+  // drawn at twice the size are read from the same name with "@2x" before its suffix, for
+  // screens that scale by two; without them the normal ones serve.
   explicit TFTree(QWidget* parent = nullptr, const std::string& catalogueFile = CatalogueFileName,
                   const QString& picturesFile = QStringLiteral("mens1tree.bmp"));
 
-  // Item data role holding an item's absolute catalogue index.
-  static constexpr int IndexRole = Qt::UserRole + 1;
+  static constexpr int IndexRole = TUnitModel::IndexRole;
 
   const TCatalogue& Catalogue() const { return catalogue_; }
+  TUnitModel* Model() const { return model_; }
 
   // The main window's interface.
   void SelectIndex(int index);           // a bad index selects nothing new
   int SelectedIndex() const { return selectedIndex_; }
   bool Cancelled() const { return cancelled_; }
 
-  // The tree item of an absolute index (nullptr when out of range) and back (-1 for none).
-  QTreeWidgetItem* ItemAt(int index) const;
-  static int IndexOf(const QTreeWidgetItem* item);
+  // The tree entry of an absolute index (invalid when out of range) and back (-1 for none).
+  QModelIndex IndexAt(int index) const { return model_->IndexOfEntry(index); }
+  static int IndexOf(const QModelIndex& entry) { return TUnitModel::EntryOf(entry); }
   // The entry's ancestor on a level (0 category, 1 unit, 2 value): itself when on that
-  // level, nullptr when the entry is nullptr or lies above that level.
-  static QTreeWidgetItem* AncestorAtLevel(QTreeWidgetItem* item, int level);
-  static int LevelOf(const QTreeWidgetItem* item);
+  // level, invalid when the entry is invalid or lies above that level.
+  static QModelIndex AncestorAtLevel(const QModelIndex& entry, int level);
+  static int LevelOf(const QModelIndex& entry);  // -1 for an invalid entry
 
   // The pictures cut from the tree bitmap (16x16 each); empty when it could not be read.
   const std::vector<QPixmap>& Pictures() const { return pictures_; }
@@ -66,11 +123,13 @@ class TFTree : public QWidget {
   QPushButton* AbbrBtn = nullptr;
 
   // Handlers.
-  void OKBtnClick();
+  void OKBtnClick();  // an entry without a unit is reported and the chooser stays open
   void AbbrBtnClick();
-  void UnitsChanging(QTreeWidgetItem* current, QTreeWidgetItem* next);
-  void UnitsMouseDown(Qt::MouseButton button, const QPoint& pos);
+  void UnitsChanging(const QModelIndex& current, const QModelIndex& next);
+  void UnitsMouseDown(Qt::MouseButton button, const QPoint& pos, const QModelIndex& pressed);
   void FormClick();
+
+  void setVisible(bool visible) override;  // places the window at its first showing
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -79,13 +138,12 @@ class TFTree : public QWidget {
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
-  void FillTree();
   void LoadPictures(const QString& file);
+  void CollapseWithChildren(const QModelIndex& entry);
 
   TCatalogue catalogue_;
-  std::vector<QTreeWidgetItem*> items_;  // by absolute index
+  TUnitModel* model_ = nullptr;
   std::vector<QPixmap> pictures_;
-  QTreeWidgetItem* selectedEntry_ = nullptr;
   int selectedIndex_ = 0;
   bool cancelled_ = false;
 };

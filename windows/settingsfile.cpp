@@ -1,13 +1,12 @@
 #include "windows/settingsfile.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QWidget>
-#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "windows/appwindows.h"
 #include "windows/errorreport.h"
+#include "windows/formcommon.h"
 #include "calculators/mens1Calc.h"
 #include "calculators/mens1drei.h"
 #include "windows/mens1about.h"
@@ -57,10 +56,13 @@ void SaveProgramSettings() {
   if (g_settingsSaveFailed) ReportSaveFailure(*store);
 }
 
-int QtPositionedWindow::WindowLeft() const { return window_->frameGeometry().left(); }
-int QtPositionedWindow::WindowTop() const { return window_->frameGeometry().top(); }
-void QtPositionedWindow::SetWindowLeft(int left) { window_->move(left, window_->frameGeometry().top()); }
-void QtPositionedWindow::SetWindowTop(int top) { window_->move(window_->frameGeometry().left(), top); }
+int QtPositionedWindow::WindowLeft() const { return ToScreenPixels(window_->frameGeometry().topLeft()).x(); }
+int QtPositionedWindow::WindowTop() const { return ToScreenPixels(window_->frameGeometry().topLeft()).y(); }
+void QtPositionedWindow::SetWindowLeft(int left) {
+  window_->move(FromScreenPixels(QPoint(left, WindowTop())));
+  MarkStoredPlace(window_);
+}
+void QtPositionedWindow::SetWindowTop(int top) { window_->move(FromScreenPixels(QPoint(WindowLeft(), top))); }
 void QtPositionedWindow::RepaintWindow() { window_->update(); }
 
 std::vector<std::pair<QWidget*, std::string>> AppWindowList() {
@@ -102,47 +104,12 @@ void LoadProgramWindowPositions() {
   const auto windows = ProgramWindows();
   auto store = OpenProgramStore();
   LoadWindowPositions(*store, Raw(windows));
-  for (const auto& w : windows) KeepOnScreen(w->Window());
 }
 
 void SaveProgramWindowPositions() {
-  const auto windows = ProgramWindows();
+  auto windows = ProgramWindows();
+  std::erase_if(windows, [](const auto& w) { return !HasPlace(w->Window()); });
   auto store = OpenProgramStore();
   const bool reported = std::exchange(g_settingsSaveFailed, false);
   if (!SaveWindowPositions(*store, Raw(windows)) && !reported) ReportSaveFailure(*store);
-}
-
-QPoint PlaceOnScreens(const QRect& frame, const std::vector<QRect>& screens) {
-  if (screens.empty()) return frame.topLeft();
-  // The title area is what the user needs to reach to move the window.
-  const QRect title(frame.left(), frame.top(), frame.width(), std::min(frame.height(), 24));
-  for (const QRect& screen : screens) {
-    const QRect seen = screen.intersected(title);
-    if (seen.width() >= std::min(40, title.width()) && seen.height() >= std::min(8, title.height()))
-      return frame.topLeft();
-  }
-  // Onto the screen nearest to the window's centre, wholly inside where it fits.
-  const QPoint centre = frame.center();
-  const QRect* best = &screens.front();
-  long long bestDistance = -1;
-  for (const QRect& screen : screens) {
-    const int dx = std::max({screen.left() - centre.x(), 0, centre.x() - screen.right()});
-    const int dy = std::max({screen.top() - centre.y(), 0, centre.y() - screen.bottom()});
-    const long long distance = 1LL * dx * dx + 1LL * dy * dy;
-    if (bestDistance < 0 || distance < bestDistance) {
-      bestDistance = distance;
-      best = &screen;
-    }
-  }
-  const int left = std::clamp(frame.left(), best->left(), std::max(best->left(), best->right() + 1 - frame.width()));
-  const int top = std::clamp(frame.top(), best->top(), std::max(best->top(), best->bottom() + 1 - frame.height()));
-  return QPoint(left, top);
-}
-
-void KeepOnScreen(QWidget* window) {
-  std::vector<QRect> screens;
-  for (QScreen* screen : QGuiApplication::screens()) screens.push_back(screen->availableGeometry());
-  const QRect frame = window->frameGeometry();
-  const QPoint place = PlaceOnScreens(frame, screens);
-  if (place != frame.topLeft()) window->move(place);
 }

@@ -2,8 +2,6 @@
 // The program's settings store (the file at DefaultStorePath()) and the window positions
 // of the program's windows.
 
-#include <QPoint>
-#include <QRect>
 #include <memory>
 #include <string>
 #include <utility>
@@ -25,7 +23,7 @@ void LoadProgramSettings();
 void SaveProgramSettings();
 
 // A Qt window under its store name ("FMain", "FList_1", ...). Left and top are the edges of
-// the window's frame on the screen.
+// the window's frame on the screen, in the screen's pixels.
 class QtPositionedWindow : public PositionedWindow {
  public:
   QtPositionedWindow(QWidget* window, std::string name) : window_(window), name_(std::move(name)) {}
@@ -47,10 +45,6 @@ std::vector<std::pair<QWidget*, std::string>> AppWindowList();
 // The same as store adapters.
 std::vector<std::unique_ptr<QtPositionedWindow>> ProgramWindows();
 void LoadProgramWindowPositions();
+// A window that has not been shown and had no stored position has no place of its own yet:
+// it is left out, so that it keeps opening beside the converter window.
 void SaveProgramWindowPositions();
-
-// The top-left corner a window of this frame size gets so that it lies on one of the
-// screens: unchanged when its title area is on a screen, else moved onto the nearest one.
-QPoint PlaceOnScreens(const QRect& frame, const std::vector<QRect>& screens);
-// Moves the window onto a visible screen when it lies off every screen.
-void KeepOnScreen(QWidget* window);

@@ -2,37 +2,14 @@
 
 #include <cmath>
 
-#include "core/settings.h"
-#include "drawing/classtable.h"
 #include "drawing/compound.h"
 #include "drawing/figures.h"
-#include "drawing/measureglobals.h"
-#include "drawing/objlist.h"
-#include "drawing/recordingcanvas.h"
-
-void PrintTo(const TScreenPoint& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
+#include "tests/drawing/figurelist_fixture.h"
 
 namespace {
 
-// Default settings, pixel factor 1, a recording canvas and the prompts collected.
-class Compounds : public ::testing::Test {
+class Compounds : public FigureListTest {
  protected:
-  TRecordingCanvas canvas;
-  std::vector<std::string> prompts;
-  MeasureGlobalsGuard globals{&canvas, 1, [this](const std::string& s) { prompts.push_back(s); }};
-  TObjList list;
-
-  void SetUp() override {
-    saved_ = Settings;
-    savedTolerance_ = SnapTolerance;
-    Settings = TSettings{};
-    SnapTolerance = Settings.Grenzwert;
-  }
-  void TearDown() override {
-    Settings = saved_;
-    SnapTolerance = savedTolerance_;
-  }
-
   // A complete line made by two clicks of its own.
   static std::unique_ptr<TDrawObject> Line(int x0, int y0, int x1, int y1, const std::string& name) {
     auto f = std::make_unique<TLine>();
@@ -49,10 +26,6 @@ class Compounds : public ::testing::Test {
     c->SetStatus(-1);
     return c;
   }
-
- private:
-  TSettings saved_;
-  Real savedTolerance_ = 0;
 };
 
 TEST_F(Compounds, IntercolumniationForcesTheSpacingOntoTheDiameterAndAddsTheSecondColumn) {

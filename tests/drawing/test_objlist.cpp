@@ -2,54 +2,19 @@
 
 #include <cmath>
 
-#include "core/settings.h"
-#include "drawing/classtable.h"
 #include "drawing/compound.h"
 #include "drawing/figures.h"
-#include "drawing/measureglobals.h"
-#include "drawing/objlist.h"
-#include "drawing/recordingcanvas.h"
-
-void PrintTo(const TScreenPoint& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
+#include "tests/drawing/figurelist_fixture.h"
 
 namespace {
 
-// Default settings, pixel factor 1, a recording canvas and the prompts collected.
-class ObjList : public ::testing::Test {
+class ObjList : public FigureListTest {
  protected:
-  TRecordingCanvas canvas;
-  std::vector<std::string> prompts;
-  MeasureGlobalsGuard globals{&canvas, 1, [this](const std::string& s) { prompts.push_back(s); }};
-  TObjList list;
-
-  void SetUp() override {
-    saved_ = Settings;
-    savedTolerance_ = SnapTolerance;
-    Settings = TSettings{};
-    SnapTolerance = Settings.Grenzwert;
-  }
-  void TearDown() override {
-    Settings = saved_;
-    SnapTolerance = savedTolerance_;
-  }
-
-  // A complete line through the list, as two clicks of the user make it.
-  TDrawObject* AddLine(int x0, int y0, int x1, int y1) {
-    list.NewKind = KindLine;
-    list.Click(x0, y0);
-    list.Click(x1, y1);
-    return list.Obj;
-  }
-
   std::vector<std::string> Names() const {
     std::vector<std::string> out;
     for (int i = 0; i < list.Count(); ++i) out.push_back(list.ObjNr(i)->Name);
     return out;
   }
-
- private:
-  TSettings saved_;
-  Real savedTolerance_ = 0;
 };
 
 TEST_F(ObjList, NewObjByKindAndByName) {

@@ -6,15 +6,7 @@
 set -euo pipefail
 
 build=$(cd "${1:?folder of the mensolde program}/.." && pwd)
-tmp=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "$0")/common.bash"
 
 prefix=$tmp/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
@@ -25,16 +17,10 @@ for file in bin/mensolde bin/mensolde-cli share/mensolde/mens1.txt share/mensold
 done
 grep -q '^Exec=mensolde' "$prefix/share/applications/mensolde.desktop" || fail "desktop entry without Exec"
 
-command -v Xvfb >/dev/null && command -v xdotool >/dev/null || fail "missing Xvfb or xdotool"
-export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/.config XDG_RUNTIME_DIR=$tmp/run
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$tmp/empty"
-chmod 700 "$XDG_RUNTIME_DIR"
-unset QT_QPA_PLATFORM
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$tmp/display" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 50); do [ -s "$tmp/display" ] && break; sleep 0.1; done
-[ -s "$tmp/display" ] || fail "Xvfb did not start"
-export DISPLAY=:$(head -1 "$tmp/display")
+need_tools Xvfb xdotool
+private_home
+mkdir -p "$tmp/empty"
+start_display 1024x768
 
 # Without the fallback this start would end with "Datei nicht gefunden!".
 cd "$tmp/empty"

@@ -2,29 +2,19 @@
 // from the converter's input line, the window's own menu.
 #include <QAction>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
 #include "calculators/mens1Calc.h"
-#include "components/HLEdit.h"
-#include "core/settings.h"
-#include "tests/gui/guitest.h"
+#include "tests/gui/toolwindow_fixture.h"
 #include "windows/appwindows.h"
-#include "windows/errorreport.h"
+#include "windows/formcommon.h"
 #include "windows/helpviewer.h"
-#include "windows/mens1app.h"
-#include "windows/mens1main.h"
 
 namespace {
-
-QStringList g_messages;
-void Record(MessageKind, const QString&, const QString& text) { g_messages.append(text); }
 
 // Types a sequence: "\n" stands for Enter, "\b" for backspace, "\x1b" for Escape.
 void Type(QWidget* w, const QString& keys) {
@@ -42,42 +32,10 @@ void Type(QWidget* w, const QString& keys) {
 
 }  // namespace
 
-class TestCalc : public QObject {
+class TestCalc : public ToolWindowTest {
   Q_OBJECT
 
-  QTemporaryDir home_;
-  QString oldDir_;
-  TFMain* main_ = nullptr;
-
-  // A converter from metres into centimetres.
-  void MakeMain() {
-    main_ = new TFMain;
-    App.FMain = main_;
-    main_->FromUnit = TUnit{1, 0, 0, "m"};
-    main_->ToUnit = TUnit{0.01L, 0, 0, "cm"};
-  }
-
  private slots:
-  void initTestCase() {
-    QVERIFY(home_.isValid());
-    QVERIFY(PinLook());
-    oldDir_ = EnterTestFolder(home_.path(), home_.filePath("config"), Record);
-  }
-
-  void cleanupTestCase() { LeaveTestFolder(oldDir_); }
-
-  void init() {
-    Settings = TSettings{};
-    g_messages.clear();
-    App = AppWindows{};
-  }
-
-  void cleanup() {
-    delete main_;
-    main_ = nullptr;
-    App = AppWindows{};
-  }
-
   void createdCleared() {
     TFCalc calc;
     QCOMPARE(calc.windowTitle(), QString("Rechner"));
@@ -273,9 +231,11 @@ class TestCalc : public QObject {
     QCOMPARE(calc.DisplayPanel->text(), QString("3"));
   }
 
-  void firstShowingCentres() {
+  // Without a stored position and with the converter hidden (opened from the tray) it
+  // opens in the middle of the screen; beside the converter is the main window's test.
+  void firstShowingWithoutConverterCentres() {
     TFCalc calc;
-    calc.move(5, 5);  // as a stored position would
+    PlaceOnFirstShow(&calc);
     calc.show();
     QVERIFY(QTest::qWaitForWindowExposed(&calc));
     const QPoint centre = calc.screen()->availableGeometry().center();
@@ -286,23 +246,9 @@ class TestCalc : public QObject {
     QCOMPARE(calc.pos(), QPoint(20, 30));
   }
 
-  void f1OpensItsHelpTopic() {
-    QDir(home_.path()).mkpath("help");
-    for (const char* page : {"index.html", "70.html"}) {
-      QFile file(home_.filePath(QString("help/") + page));
-      QVERIFY(file.open(QIODevice::WriteOnly));
-      file.write("<html><body>Thema</body></html>");
-    }
-    TFCalc w;
-    w.show();
-    w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-    QTest::keyClick(&w, Qt::Key_F1);
-    QTRY_VERIFY(HelpSource().endsWith("70.html"));
-    QVERIFY(HelpWindow() && HelpWindow()->isVisible());
-    HelpWindow()->hide();
-  }
+  void f1OpensItsHelpTopic() { CheckF1OpensPage<TFCalc>("70.html"); }
 };
 
 QTEST_MAIN(TestCalc)
+#include "moc_toolwindow_fixture.cpp"
 #include "test_calc.moc"

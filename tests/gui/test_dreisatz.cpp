@@ -1,77 +1,21 @@
 // The rule-of-three window: the proportion for typed values, the "ungültig" marks, the
 // swap of X and C, the decimals after activation and the hand-over to the converter.
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "calculators/mens1drei.h"
 #include "components/HLEdit.h"
 #include "core/settings.h"
-#include "tests/gui/guitest.h"
-#include "windows/appwindows.h"
-#include "windows/errorreport.h"
+#include "tests/gui/toolwindow_fixture.h"
 #include "windows/helpviewer.h"
-#include "windows/mens1app.h"
-#include "windows/mens1main.h"
 
-namespace {
-
-QStringList g_messages;
-void Record(MessageKind, const QString&, const QString& text) { g_messages.append(text); }
-
-void Retype(TEditHL* field, const QString& text) {
-  field->clear();
-  QTest::keyClicks(field, text);
-}
-
-}  // namespace
-
-class TestDreisatz : public QObject {
+class TestDreisatz : public ToolWindowTest {
   Q_OBJECT
 
-  QTemporaryDir home_;
-  QString oldDir_;
-  TFMain* main_ = nullptr;
-
-  void MakeMain() {
-    main_ = new TFMain;
-    App.FMain = main_;
-    main_->FromUnit = TUnit{1, 0, 0, "m"};
-    main_->ToUnit = TUnit{0.01L, 0, 0, "cm"};
-  }
-
-  static void ShowActive(QWidget& w) {
-    w.show();
-    w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-  }
-
  private slots:
-  void initTestCase() {
-    QVERIFY(home_.isValid());
-    QVERIFY(PinLook());
-    oldDir_ = EnterTestFolder(home_.path(), home_.filePath("config"), Record);
-  }
-
-  void cleanupTestCase() { LeaveTestFolder(oldDir_); }
-
-  void init() {
-    Settings = TSettings{};
-    g_messages.clear();
-    App = AppWindows{};
-  }
-
-  void cleanup() {
-    delete main_;
-    main_ = nullptr;
-    App = AppWindows{};
-  }
-
   void createdAsDesigned() {
     TFDreisatz w;
     QCOMPARE(w.windowTitle(), QString("Dreisatz"));
@@ -294,23 +238,9 @@ class TestDreisatz : public QObject {
     main_->PopupMenu1->close();
   }
 
-  void f1OpensItsHelpTopic() {
-    QDir(home_.path()).mkpath("help");
-    for (const char* page : {"index.html", "60.html"}) {
-      QFile file(home_.filePath(QString("help/") + page));
-      QVERIFY(file.open(QIODevice::WriteOnly));
-      file.write("<html><body>Thema</body></html>");
-    }
-    TFDreisatz w;
-    w.show();
-    w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-    QTest::keyClick(&w, Qt::Key_F1);
-    QTRY_VERIFY(HelpSource().endsWith("60.html"));
-    QVERIFY(HelpWindow() && HelpWindow()->isVisible());
-    HelpWindow()->hide();
-  }
+  void f1OpensItsHelpTopic() { CheckF1OpensPage<TFDreisatz>("60.html"); }
 };
 
 QTEST_MAIN(TestDreisatz)
+#include "moc_toolwindow_fixture.cpp"
 #include "test_dreisatz.moc"

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
@@ -29,6 +30,8 @@
 #include "windows/mens1neu.h"
 #include "windows/mens1options.h"
 #include "windows/errorreport.h"
+#include "windows/formcommon.h"
+#include "windows/glyphs.h"
 #include "windows/helpviewer.h"
 #include "windows/mens1about.h"
 #include "windows/mens1app.h"
@@ -49,7 +52,7 @@ QList<Message> g_messages;
 void Record(MessageKind kind, const QString& caption, const QString& text) { g_messages.append({kind, caption, text}); }
 
 // Metre first, a unit with subdivisions, one with a factor that is no number, one with
-// factor 0.
+// factor 0, one whose name is longer than the unit labels are wide.
 const char* const FixtureCatalogue =
     "; Testkatalog\r\n"
     "[Metrisch]\t1\r\n"
@@ -59,7 +62,8 @@ const char* const FixtureCatalogue =
     "Fuß\t0.3\t0\t12\r\n"
     "Elle\t0.6\r\n"
     "Kaputt\tabc\r\n"
-    "Null\t0\r\n";
+    "Null\t0\r\n"
+    "Königselle, meh nesut (Ägypten, Altes Reich)\t0.5236\r\n";
 
 void WriteFile(const QString& path, const QByteArray& bytes) {
   QFile f(path);
@@ -159,6 +163,30 @@ class TestMainWindow : public QObject {
     for (QToolButton* t : {w_->SBPlus, w_->SBMulti, w_->SBDivi}) QVERIFY(t->isCheckable());
   }
 
+  // On a screen that scales by two the glyphs and tree pictures are drawn at twice the size,
+  // not enlarged from 16 pixels: shipped for every glyph, and drawn here where files lack.
+  void picturesComeAtTwiceTheSize() {
+    const QDir data(QStringLiteral(MENSOLDE_SOURCE_DIR "/data"));
+    QDir::setCurrent(data.path());
+    const QStringList files = QDir(data.filePath("glyphs")).entryList({"*.png"}, QDir::Files);
+    QVERIFY(files.size() > 10);
+    for (const QString& file : files) {
+      if (file.contains('@')) continue;
+      const QString name = file.chopped(4);
+      const QImage large(data.filePath("glyphs/" + name + "@2x.png"));
+      QCOMPARE(large.size(), QSize(32, 32));
+      const QPixmap shown = Glyph(name).pixmap(QSize(16, 16), 2.0);
+      QCOMPARE(shown.size(), QSize(32, 32));
+      QCOMPARE(shown.toImage().convertToFormat(QImage::Format_ARGB32), large.convertToFormat(QImage::Format_ARGB32));
+    }
+    const QImage tree(data.filePath("mens1tree.bmp")), treeLarge(data.filePath("mens1tree@2x.bmp"));
+    QCOMPARE(treeLarge.size(), tree.size() * 2);
+    QDir::setCurrent(home_.filePath("work"));  // no glyphs here: drawn
+    const QPixmap drawn = Glyph("plus").pixmap(QSize(16, 16), 2.0);
+    QCOMPARE(drawn.size(), QSize(32, 32));
+    QVERIFY(drawn.toImage() != Glyph("plus").pixmap(16, 16).toImage().scaled(32, 32).convertToFormat(drawn.toImage().format()));
+  }
+
   void menusAsDesigned() {
     auto captions = [](QMenu* menu) {
       QStringList list;
@@ -210,6 +238,60 @@ class TestMainWindow : public QObject {
     QCOMPARE(QApplication::focusWidget(), w_->CbResult);
     QTest::keySequence(w_->CbResult, QKeySequence::Copy);
     QCOMPARE(QGuiApplication::clipboard()->text(), QString("3 1/3"));
+  }
+
+  // The rounding labels under the fields show their whole texts side by side, also with
+  // many decimals ("> 0.0026" in place of "> 0.002625" would be another number).
+  void roundingLabelsShowTheirWholeTexts() {
+    w_->FromIndex = Unit("m");
+    w_->ToIndex = Unit("Fuß");
+    w_->UpdateUnits(0);
+    Settings.AusgabeAlsBruch = true;
+    const struct {
+      int stellen;
+      const char* input;
+      const char* diff;
+    } cases[] = {{3, "1.01", "> 0.033"}, {6, "1.01", "> 0.033333"}, {6, "123456.789", "< 0.036667"},
+                 {10, "98765.4321", "> 0.0236666667"}};
+    for (const auto& c : cases) {
+      Settings.Stellen = c.stellen;
+      w_->InputLine->AssignText(c.input);
+      w_->Recalc();
+      QCOMPARE(w_->LbDiff->text(), QString(c.diff));
+      const QLabel* labels[] = {w_->EdRoundFrom, w_->LbDiff, w_->EdRoundResult};
+      for (const QLabel* label : labels) {
+        QVERIFY2(!label->text().isEmpty(), c.input);
+        QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width(),
+                 qPrintable(label->text()));
+        QVERIFY2(w_->rect().contains(label->geometry()), qPrintable(label->text()));
+        for (const QLabel* other : labels)
+          if (other != label) QVERIFY2(!label->geometry().intersects(other->geometry()), qPrintable(label->text()));
+      }
+    }
+  }
+
+  // A unit name that the fixed label cuts ends in "…" and is whole in the label's tip.
+  void unitLabelsGiveCutNamesAsTip() {
+    w_->FromIndex = Unit("Königselle, meh nesut (Ägypten, Altes Reich)");
+    w_->ToIndex = Unit("Fuß");
+    w_->UpdateUnits(0);
+    QCOMPARE(w_->LabelVon->text(), QString(" Königselle, meh nesut (Ägypten, Altes Reich)"));  // as read elsewhere
+    QVERIFY(w_->LabelVon->TextCut());
+    QCOMPARE(w_->LabelVon->TipText(),
+             QString("Königselle, meh nesut (Ägypten, Altes Reich)\nEinheit, aus der umgerechnet wird"));
+    QVERIFY(!w_->LabelZu->TextCut());
+    QCOMPARE(w_->LabelZu->TipText(), QString("Einheit, in die umgerechnet wird"));
+    // Drawn as a label of the text cut with "…" would be, not clipped in the middle of a letter.
+    const QString shown = w_->LabelVon->fontMetrics().elidedText(w_->LabelVon->text(), Qt::ElideRight,
+                                                                  w_->LabelVon->contentsRect().width());
+    QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+    QLabel reference(shown);
+    reference.setTextFormat(Qt::PlainText);
+    reference.setFont(w_->LabelVon->font());
+    reference.setPalette(w_->LabelVon->palette());
+    reference.setAutoFillBackground(true);
+    reference.resize(w_->LabelVon->size());
+    QCOMPARE(w_->LabelVon->grab().toImage(), reference.grab().toImage());
   }
 
   void keyPreviewSwallowsEnterVAndZ() {
@@ -486,6 +568,7 @@ class TestMainWindow : public QObject {
     QSignalSpy quit(w_, &TFMain::QuitRequested);
     Settings.Stellen = 5;
     w_->FromIndex = Unit("Elle");
+    w_->show();
     w_->move(123, 45);
     w_->Ende2->trigger();
     QCOMPARE(quit.count(), 1);
@@ -582,23 +665,107 @@ class TestMainWindow : public QObject {
     HelpWindow()->hide();
   }
 
-  void positionsStayOnAScreen_data() {
+  void framesFitOnTheScreens_data() {
     QTest::addColumn<QRect>("frame");
-    QTest::addColumn<QPoint>("expected");
-    QTest::newRow("on screen") << QRect(100, 100, 377, 110) << QPoint(100, 100);
-    QTest::newRow("partly right") << QRect(1700, 50, 377, 110) << QPoint(1700, 50);
-    QTest::newRow("gone monitor right") << QRect(2500, 300, 377, 110) << QPoint(1920 - 377, 300);
-    QTest::newRow("above") << QRect(200, -500, 377, 110) << QPoint(200, 0);
-    QTest::newRow("title just off top") << QRect(200, -30, 377, 110) << QPoint(200, 0);
-    QTest::newRow("second screen") << QRect(2000, 100, 377, 110) << QPoint(2000, 100);
+    QTest::addColumn<QRect>("expected");
+    QTest::newRow("on screen") << QRect(100, 100, 377, 110) << QRect(100, 100, 377, 110);
+    QTest::newRow("partly right") << QRect(1700, 50, 377, 110) << QRect(1543, 50, 377, 110);
+    QTest::newRow("partly below") << QRect(300, 1000, 348, 295) << QRect(300, 785, 348, 295);
+    QTest::newRow("gone monitor right") << QRect(2500, 300, 377, 110) << QRect(1943, 190, 377, 110);
+    QTest::newRow("above") << QRect(200, -500, 377, 110) << QRect(200, 0, 377, 110);
+    QTest::newRow("mostly on the second") << QRect(1900, 100, 377, 110) << QRect(1920, 100, 377, 110);
+    QTest::newRow("higher than the screen") << QRect(50, 0, 640, 1120) << QRect(50, 0, 640, 1080);
   }
-  void positionsStayOnAScreen() {
+  void framesFitOnTheScreens() {
     QFETCH(QRect, frame);
-    QFETCH(QPoint, expected);
-    const std::vector<QRect> screens = {QRect(0, 0, 1920, 1080), QRect(1920, 0, 400, 300)};
-    const std::vector<QRect> single = {QRect(0, 0, 1920, 1080)};
-    const bool onSecond = QString(QTest::currentDataTag()) == "second screen";
-    QCOMPARE(PlaceOnScreens(frame, onSecond ? screens : single), expected);
+    QFETCH(QRect, expected);
+    QCOMPARE(FitOnScreens(frame, {QRect(0, 0, 1920, 1080), QRect(1920, 0, 400, 300)}), expected);
+  }
+
+  // Around the converter in the middle of a screen: right of it, below, left, above; then
+  // beside the windows already there. Never on the converter or on each other.
+  void placesBesideTheConverter() {
+    const QRect screen(0, 0, 1920, 1080);
+    const QRect anchor(772, 497, 377, 110);
+    const QSize series(219, 218);
+    std::vector<QRect> taken;
+    const QPoint expected[] = {{1157, 497}, {772, 615}, {545, 497}, {772, 271}};
+    for (const QPoint& corner : expected) {
+      const QPoint place = PlaceBeside(series, anchor, taken, screen);
+      QCOMPARE(place, corner);
+      taken.emplace_back(place, series);
+    }
+    // Taken all round: the next stays clear of all and lies as near as it can.
+    const QRect fifth(PlaceBeside(series, anchor, taken, screen), series);
+    QVERIFY(!fifth.intersects(anchor));
+    for (const QRect& t : taken) QVERIFY(!fifth.intersects(t));
+    QVERIFY(screen.contains(fifth));
+    // A screen too small for both: the converter is covered as little as it can be.
+    const QRect small(0, 0, 640, 400), centred(131, 157, 381, 107);
+    const QSize chooser(267, 243);
+    const QRect least(PlaceBeside(chooser, centred, {}, small), chooser);
+    QVERIFY(small.contains(least));
+    for (const QPoint corner : {QPoint(0, 0), QPoint(373, 0), QPoint(0, 157), QPoint(373, 157)})
+      QVERIFY(least.intersected(centred).height() * least.intersected(centred).width() <=
+              QRect(corner, chooser).intersected(centred).height() * QRect(corner, chooser).intersected(centred).width());
+    // By a screen edge the place moves onto the screen.
+    const QRect byTheEdge(1700, 900, 200, 110);
+    const QRect place(PlaceBeside(series, byTheEdge, {}, screen), series);
+    QVERIFY(screen.contains(place));
+    QVERIFY(!place.intersects(byTheEdge));
+  }
+
+  // Fault: the three series windows opened on one spot, the calculator and the new-unit
+  // dialog on the converter.
+  void windowsWithoutStoredPlaceOpenBesideTheConverter() {
+    cleanup();
+    CreateWindows();
+    TFMain* m = App.FMain;
+    m->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m));
+    const QRect screen = m->screen()->availableGeometry();
+    QVERIFY(screen.contains(m->frameGeometry()));
+    QVERIFY((m->frameGeometry().center() - screen.center()).manhattanLength() < 4);  // none stored: centred
+    QTest::mouseClick(m->SBPlus, Qt::LeftButton);
+    QTest::mouseClick(m->SBMulti, Qt::LeftButton);
+    QTest::mouseClick(m->SBDivi, Qt::LeftButton);
+    QTest::mouseClick(m->sbRechner, Qt::LeftButton);
+    m->NeueEinheit2->trigger();
+    QWidget* opened[] = {App.FList[0], App.FList[1], App.FList[2], App.FCalc, App.FNeu};
+    for (QWidget* w : opened) {
+      QVERIFY(w->isVisible());
+      QVERIFY2(screen.contains(w->frameGeometry()), qPrintable(w->objectName()));
+      QVERIFY2(!w->frameGeometry().intersects(m->frameGeometry()), qPrintable(w->objectName()));
+      for (QWidget* other : opened)
+        if (other != w)
+          QVERIFY2(!w->frameGeometry().intersects(other->frameGeometry()),
+                   qPrintable(w->objectName() + " " + other->objectName()));
+    }
+    // Shown again, a window stays where it was (or where the user moved it).
+    App.FCalc->hide();
+    App.FCalc->move(20, 30);
+    QTest::mouseClick(m->sbRechner, Qt::LeftButton);
+    QCOMPARE(App.FCalc->frameGeometry().topLeft(), QPoint(20, 30));
+    // Saved: the windows that have a place; not the ones never shown.
+    m->SaveAll();
+    QFile f(StorePath());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    QVERIFY(text.contains("\"FList_2.Left\""));
+    QVERIFY(text.contains("\"FCalc.Left\"=dword:00000014"));
+    QVERIFY(!text.contains("\"FOptions.Left\""));
+    QVERIFY(!text.contains("\"FMassStab.Left\""));
+    DestroyWindows();
+    init();
+  }
+
+  // A window larger than its screen opens no larger than the screen.
+  void noWindowOpensLargerThanItsScreen() {
+    TForm big;
+    big.resize(2000, 1500);
+    PlaceOnFirstShow(&big);
+    big.show();
+    QVERIFY(big.screen()->availableGeometry().contains(big.frameGeometry()));
   }
 
   void startUpCreatesTheWindowsInOrderAndLoadsTheStore() {
@@ -614,6 +781,8 @@ class TestMainWindow : public QObject {
       QVERIFY(store->Open());
       store->WriteDword("FList_1.Left", 50000);
       store->WriteDword("FList_1.Top", 20);
+      store->WriteDword("FDreisatz.Left", 30);
+      store->WriteDword("FDreisatz.Top", 40);
       store->Close();
     }
     Settings = TSettings{};
@@ -631,10 +800,15 @@ class TestMainWindow : public QObject {
     QCOMPARE(names.mid(0, 6), QStringList({"FMain", "FNeu", "FOptions", "FList", "FList_1", "FList_2"}));
     QCOMPARE(names.mid(names.size() - 2), QStringList({"FTree", "FAbout"}));
     LoadProgramWindowPositions();
-    // Stored far to the right of every screen: moved back onto one.
+    // Stored far to the right of every screen: shown, it is back on one, wholly.
+    App.FList[1]->show();
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    QVERIFY(screen.contains(App.FList[1]->frameGeometry().topLeft()));
+    QVERIFY(screen.contains(App.FList[1]->frameGeometry()));
+    QCOMPARE(App.FList[1]->frameGeometry().right(), screen.right());
     QCOMPARE(App.FList[1]->frameGeometry().top(), 20);
+    // Stored on the screen: kept as it is.
+    App.FDreisatz->show();
+    QCOMPARE(App.FDreisatz->frameGeometry().topLeft(), QPoint(30, 40));
     App.FMain->FormActivate();
     QCOMPARE(App.FMain->ToIndex, 0);  // gone from the catalogue: the metre
     QCOMPARE(App.FMain->LabelVon->text(), QString(" Fuß"));

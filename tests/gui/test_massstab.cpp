@@ -1,73 +1,17 @@
 // The scale finder: the scale computed from typed pixel values, its division error, the
 // keys and the values it hands to the converter's input line.
-#include <QDir>
-#include <QFile>
 #include <QGroupBox>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
-#include "components/HLEdit.h"
-#include "core/settings.h"
 #include "measuring/mens1mass.h"
-#include "tests/gui/guitest.h"
-#include "windows/appwindows.h"
-#include "windows/errorreport.h"
+#include "tests/gui/toolwindow_fixture.h"
 #include "windows/helpviewer.h"
-#include "windows/mens1app.h"
-#include "windows/mens1main.h"
 
-namespace {
-
-QStringList g_messages;
-void Record(MessageKind, const QString&, const QString& text) { g_messages.append(text); }
-
-void Retype(TEditHL* field, const QString& text) {
-  field->clear();
-  QTest::keyClicks(field, text);
-}
-
-}  // namespace
-
-class TestMassStab : public QObject {
+class TestMassStab : public ToolWindowTest {
   Q_OBJECT
 
-  QTemporaryDir home_;
-  QString oldDir_;
-  TFMain* main_ = nullptr;
-
-  void MakeMain() {
-    main_ = new TFMain;
-    App.FMain = main_;
-  }
-
-  static void ShowActive(QWidget& w) {
-    w.show();
-    w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-  }
-
  private slots:
-  void initTestCase() {
-    QVERIFY(home_.isValid());
-    QVERIFY(PinLook());
-    oldDir_ = EnterTestFolder(home_.path(), home_.filePath("config"), Record);
-  }
-
-  void cleanupTestCase() { LeaveTestFolder(oldDir_); }
-
-  void init() {
-    Settings = TSettings{};
-    g_messages.clear();
-    App = AppWindows{};
-  }
-
-  void cleanup() {
-    delete main_;
-    main_ = nullptr;
-    App = AppWindows{};
-  }
-
   void createdWithOneComputation() {
     TFMassStab w;
     QCOMPARE(w.windowTitle(), QString("Maßstab ermitteln"));
@@ -149,7 +93,7 @@ class TestMassStab : public QObject {
   }
 
   void typingLen1FeedsInputLine() {
-    MakeMain();
+    MakeMain(false);
     TFMassStab w;
     ShowActive(w);
     w.Len1->setFocus();
@@ -171,7 +115,7 @@ class TestMassStab : public QObject {
   }
 
   void clicksHandValuesOver() {
-    MakeMain();
+    MakeMain(false);
     TFMassStab w;
     ShowActive(w);
     Retype(w.Len2, "2.5");
@@ -197,23 +141,9 @@ class TestMassStab : public QObject {
     QCOMPARE(w.MResult->text(), QString("500.00"));
   }
 
-  void f1OpensItsHelpTopic() {
-    QDir(home_.path()).mkpath("help");
-    for (const char* page : {"index.html", "80.html"}) {
-      QFile file(home_.filePath(QString("help/") + page));
-      QVERIFY(file.open(QIODevice::WriteOnly));
-      file.write("<html><body>Thema</body></html>");
-    }
-    TFMassStab w;
-    w.show();
-    w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-    QTest::keyClick(&w, Qt::Key_F1);
-    QTRY_VERIFY(HelpSource().endsWith("80.html"));
-    QVERIFY(HelpWindow() && HelpWindow()->isVisible());
-    HelpWindow()->hide();
-  }
+  void f1OpensItsHelpTopic() { CheckF1OpensPage<TFMassStab>("80.html"); }
 };
 
 QTEST_MAIN(TestMassStab)
+#include "moc_toolwindow_fixture.cpp"
 #include "test_massstab.moc"

@@ -126,7 +126,7 @@ class TestOptions : public QObject {
     QCOMPARE(options.windowTitle(), QString("Einstellungen"));
     QCOMPARE(options.size(), QSize(341, 227));
     QCOMPARE(options.PageControl1->count(), 5);
-    QCOMPARE(options.PageControl1->currentIndex(), 4);  // the last page the first time
+    QCOMPARE(options.PageControl1->currentIndex(), 0);  // the first page the first time
     QVERIFY(options.PageControl1->tabBar()->sizeHint().width() <= options.PageControl1->width());
     App = AppWindows{};
   }

@@ -2,11 +2,13 @@
 // window that stay in step when a window is closed by its close box.
 #include <QDir>
 #include <QFile>
+#include <QHelpEvent>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 #include "components/HLEdit.h"
 #include "core/catalogue.h"
@@ -104,6 +106,31 @@ class TestReihe : public QObject {
     QCOMPARE(shortText, longerText);
     QVERIFY(shortText > stop && shortText < stop + 30);
     QVERIFY(RightmostInk(list, "1\tW\tW") < 2 * stop + 30);
+  }
+
+  // A line cut by the window's width (a long unit name in the heading) gives its whole
+  // text as tip; a whole line keeps the list's hint.
+  void cutLinesGiveTheirWholeTextAsTip() {
+    TFList list;
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    list.FillLines(QStringList{"1 Königselle, meh nesut (Ägypten, Altes Reich)", "1 m",
+                               "x   1    \t => 0.524    \tKönigselle, meh nesut (Ägypten, Altes Reich)"});
+    QVERIFY(list.LineCut(0));
+    QCOMPARE(list.TipText(0), QString("1 Königselle, meh nesut (Ägypten, Altes Reich)"));
+    QVERIFY(!list.LineCut(1));
+    QCOMPARE(list.TipText(1), list.ListBox1->toolTip());
+    QCOMPARE(list.TipText(2), QString("x 1 => 0.524 Königselle, meh nesut (Ägypten, Altes Reich)"));
+    // Through the tip event, as the pointer resting on the line gives it.
+    const QRect place = list.ListBox1->visualItemRect(list.ListBox1->item(0));
+    QHelpEvent help(QEvent::ToolTip, place.center(), list.ListBox1->viewport()->mapToGlobal(place.center()));
+    QApplication::sendEvent(list.ListBox1->viewport(), &help);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), list.TipText(0));
+    QToolTip::hideText();
+    // Wide enough, the heading is whole.
+    list.resize(600, 200);
+    QVERIFY(!list.LineCut(0));
   }
 
   void togglesAndCloseBoxStayInStep() {

@@ -2,11 +2,15 @@
 // choice reaches the main window.
 #include <QDir>
 #include <QFile>
+#include <QIcon>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QPushButton>
+#include <QHelpEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 #include "core/catalogue.h"
 #include "tests/gui/guitest.h"
@@ -27,7 +31,8 @@ QStringList g_errors;
 void RecordError(MessageKind, const QString&, const QString& text) { g_errors.append(text); }
 
 // Indices: 0 [Metrisch], 1 m, 2 "1", 3 cm, 4 "0.01", 5 [Alt], 6 Fuß, 7 "0.3", 8 "0",
-// 9 "12", 10 Elle, 11 "0.6".
+// 9 "12", 10 Elle, 11 "0.6", 12 [Leer] (no units), 13 [Spät], 14 Klafter, 15 "1.8",
+// 16 a unit whose name is longer than the chooser is wide, 17 "0.5236".
 const char* const FixtureCatalogue =
     "; Testkatalog\r\n"
     "[Metrisch]\t1\r\n"
@@ -35,18 +40,36 @@ const char* const FixtureCatalogue =
     "cm\t0.01\r\n"
     "[Alt]\t2\r\n"
     "Fu\xDF\t0.3\t0\t12\r\n"
-    "Elle\t0.6\r\n";
+    "Elle\t0.6\r\n"
+    "[Leer]\t3\r\n"
+    "[Sp\xE4t]\t4\r\n"
+    "Klafter\t1.8\r\n"
+    "K\xF6nigselle, meh nesut (\xC4gypten, Altes Reich, nach Lepsius)\t0.5236\r\n";
 
-// 15 pictures; picture k is filled with grey level 10 k, its top-left pixel purple.
-QImage FixturePictures() {
-  QImage strip(15 * 16, 16, QImage::Format_RGB32);
+// 15 pictures of `size` pixels; picture k is filled with the level 10 k of grey (or of red
+// and green on blue), its top-left pixel purple.
+QImage FixturePictures(int size = 16, int blue = -1) {
+  QImage strip(15 * size, size, QImage::Format_RGB32);
   for (int k = 0; k < 15; ++k) {
-    for (int y = 0; y < 16; ++y)
-      for (int x = 0; x < 16; ++x) strip.setPixelColor(k * 16 + x, y, QColor(10 * k, 10 * k, 10 * k));
-    strip.setPixelColor(k * 16, 0, QColor(128, 0, 128));
+    const QColor fill(10 * k, 10 * k, blue < 0 ? 10 * k : blue);
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) strip.setPixelColor(k * size + x, y, fill);
+    strip.setPixelColor(k * size, 0, QColor(128, 0, 128));
   }
   return strip;
 }
+
+// A chooser and a main window wired to each other as the start-up wires them.
+struct Wired {
+  TFTree tree;
+  TFMain main;
+  Wired() {
+    App.FTree = &tree;
+    App.FMain = &main;
+    main.Catalogue = &tree.Catalogue();
+  }
+  ~Wired() { App = AppWindows{}; }
+};
 
 }  // namespace
 
@@ -56,14 +79,13 @@ class TestTree : public QObject {
   QTemporaryDir dir_;
   QString oldDir_;
 
-  static QTreeWidgetItem* Item(TFTree& tree, int index) { return tree.ItemAt(index); }
+  static bool Open(const TFTree& tree, int index) { return tree.Units->isExpanded(tree.IndexAt(index)); }
 
   // A left press on an entry, as the user makes it.
   static void Press(TFTree& tree, int index) {
-    QTreeWidgetItem* item = tree.ItemAt(index);
-    tree.Units->scrollToItem(item);
-    QTest::mouseClick(tree.Units->viewport(), Qt::LeftButton, {},
-                      tree.Units->visualItemRect(item).center());
+    const QModelIndex entry = tree.IndexAt(index);
+    tree.Units->scrollTo(entry);
+    QTest::mouseClick(tree.Units->viewport(), Qt::LeftButton, {}, tree.Units->visualRect(entry).center());
   }
 
  private slots:
@@ -75,6 +97,7 @@ class TestTree : public QObject {
     file.write(FixtureCatalogue);
     file.close();
     QVERIFY(FixturePictures().save(dir_.filePath("mens1tree.bmp"), "BMP"));
+    QVERIFY(FixturePictures(32, 255).save(dir_.filePath("mens1tree@2x.bmp"), "BMP"));
     QDir(dir_.path()).mkpath("help");
     for (const char* page : {"index", "20", "30", "40", "50", "110"}) {
       QFile help(dir_.filePath(QString("help/%1.html").arg(page)));
@@ -101,20 +124,30 @@ class TestTree : public QObject {
     QVERIFY(g_errors.isEmpty());
 
     const auto& entries = tree.Catalogue().Entries();
-    QCOMPARE(static_cast<int>(entries.size()), 12);
-    QCOMPARE(tree.Units->topLevelItemCount(), 2);
-    for (int i = 0; i < tree.Catalogue().Count(); ++i) {
-      QTreeWidgetItem* item = tree.ItemAt(i);
-      QVERIFY(item);
-      QCOMPARE(TFTree::IndexOf(item), i);
-      QCOMPARE(TFTree::LevelOf(item), entries[i].Level);
-      QCOMPARE(item->text(0), QString::fromStdString(entries[i].Text));
-      QCOMPARE(TFTree::IndexOf(item->parent()), entries[i].Parent);
-      QVERIFY(!item->isExpanded());
-    }
-    QCOMPARE(tree.ItemAt(6)->text(0), QString("Fuß"));
-    QCOMPARE(tree.ItemAt(12), nullptr);
-    QCOMPARE(tree.ItemAt(-1), nullptr);
+    QCOMPARE(static_cast<int>(entries.size()), 18);
+    QCOMPARE(tree.Units->model()->rowCount(), 4);
+    // Every entry reached the way the view walks the tree: rows in file order, each with
+    // its absolute index, level, text and parent.
+    int visited = 0;
+    std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+      for (int row = 0; row < tree.Units->model()->rowCount(parent); ++row) {
+        const QModelIndex entry = tree.Units->model()->index(row, 0, parent);
+        const int i = visited++;
+        QCOMPARE(TFTree::IndexOf(entry), i);
+        QCOMPARE(entry.data(TFTree::IndexRole).toInt(), i);
+        QCOMPARE(tree.IndexAt(i), entry);
+        QCOMPARE(TFTree::LevelOf(entry), entries[i].Level);
+        QCOMPARE(entry.data().toString(), QString::fromStdString(entries[i].Text));
+        QCOMPARE(TFTree::IndexOf(entry.parent()), entries[i].Parent);
+        QVERIFY(!tree.Units->isExpanded(entry));
+        walk(entry);
+      }
+    };
+    walk(QModelIndex());
+    QCOMPARE(visited, 18);
+    QCOMPARE(tree.IndexAt(6).data().toString(), QString("Fuß"));
+    QVERIFY(!tree.IndexAt(18).isValid());
+    QVERIFY(!tree.IndexAt(-1).isValid());
     QCOMPARE(tree.SelectedIndex(), 0);
     QVERIFY(!tree.Cancelled());
 
@@ -124,11 +157,19 @@ class TestTree : public QObject {
     QCOMPARE(qAlpha(seven.pixel(0, 0)), 0);
     QCOMPARE(seven.pixelColor(5, 5), QColor(70, 70, 70));
     // The metre (factor "1") shows picture 8, selected 10; the category its digit's picture.
-    const QImage metre = tree.ItemAt(1)->icon(0).pixmap(16, 16).toImage();
+    auto icon = [&tree](int index) { return tree.IndexAt(index).data(Qt::DecorationRole).value<QIcon>(); };
+    const QImage metre = icon(1).pixmap(16, 16).toImage();
     QCOMPARE(metre.pixelColor(5, 5), QColor(80, 80, 80));
-    const QImage metreSelected = tree.ItemAt(1)->icon(0).pixmap(16, 16, QIcon::Selected).toImage();
+    const QImage metreSelected = icon(1).pixmap(16, 16, QIcon::Selected).toImage();
     QCOMPARE(metreSelected.pixelColor(5, 5), QColor(100, 100, 100));
-    QCOMPARE(tree.ItemAt(5)->icon(0).pixmap(16, 16).toImage().pixelColor(5, 5), QColor(10, 10, 10));
+    QCOMPARE(icon(5).pixmap(16, 16).toImage().pixelColor(5, 5), QColor(10, 10, 10));
+    // On a screen that scales by two the pictures drawn at twice the size are shown, not the
+    // small ones enlarged.
+    const QPixmap large = icon(1).pixmap(QSize(16, 16), 2.0);
+    QCOMPARE(large.size(), QSize(32, 32));
+    QCOMPARE(large.toImage().pixelColor(20, 20), QColor(80, 80, 255));
+    QCOMPARE(icon(1).pixmap(QSize(16, 16), 2.0, QIcon::Selected).toImage().pixelColor(20, 20),
+             QColor(100, 100, 255));
   }
 
   void ancestorAtLevel() {
@@ -137,8 +178,8 @@ class TestTree : public QObject {
       int index, level, expected;
     } cases[] = {{9, 0, 5}, {9, 1, 6}, {9, 2, 9}, {6, 0, 5}, {6, 1, 6}, {6, 2, -1}, {5, 1, -1}, {0, 0, 0}};
     for (const auto& c : cases)
-      QCOMPARE(TFTree::IndexOf(TFTree::AncestorAtLevel(tree.ItemAt(c.index), c.level)), c.expected);
-    QCOMPARE(TFTree::AncestorAtLevel(nullptr, 0), nullptr);
+      QCOMPARE(TFTree::IndexOf(TFTree::AncestorAtLevel(tree.IndexAt(c.index), c.level)), c.expected);
+    QVERIFY(!TFTree::AncestorAtLevel(QModelIndex(), 0).isValid());
   }
 
   void missingFiles() {
@@ -147,7 +188,7 @@ class TestTree : public QObject {
     QCOMPARE(g_errors.size(), 1);
     QVERIFY(g_errors[0].contains("fehlt.bmp"));
     QVERIFY(tree.Pictures().empty());
-    QCOMPARE(tree.Units->topLevelItemCount(), 2);  // the tree still works, without pictures
+    QCOMPARE(tree.Units->model()->rowCount(), 4);  // the tree still works, without pictures
   }
 
   void showingSelectsAndOpensTheEntry() {
@@ -157,10 +198,10 @@ class TestTree : public QObject {
     QCOMPARE(tree.SelectedIndex(), 9);
     tree.show();
     QVERIFY(QTest::qWaitForWindowExposed(&tree));
-    QCOMPARE(tree.Units->currentItem(), tree.ItemAt(9));
-    QVERIFY(tree.ItemAt(5)->isExpanded());
-    QVERIFY(tree.ItemAt(6)->isExpanded());
-    QVERIFY(!tree.ItemAt(0)->isExpanded());
+    QCOMPARE(tree.Units->currentIndex(), tree.IndexAt(9));
+    QVERIFY(Open(tree, 5));
+    QVERIFY(Open(tree, 6));
+    QVERIFY(!Open(tree, 0));
   }
 
   void movingTheSelectionFoldsWhatIsLeft() {
@@ -169,21 +210,21 @@ class TestTree : public QObject {
     tree.show();
     QVERIFY(QTest::qWaitForWindowExposed(&tree));
     // Another unit of the same category: only the old unit folds.
-    tree.Units->setCurrentItem(tree.ItemAt(10));
-    QVERIFY(!tree.ItemAt(6)->isExpanded());
-    QVERIFY(tree.ItemAt(5)->isExpanded());
+    tree.Units->setCurrentIndex(tree.IndexAt(10));
+    QVERIFY(!Open(tree, 6));
+    QVERIFY(Open(tree, 5));
     QCOMPARE(tree.SelectedIndex(), 10);
     // The category itself, from its unit: nothing folds.
-    tree.Units->setCurrentItem(tree.ItemAt(5));
-    QVERIFY(tree.ItemAt(5)->isExpanded());
+    tree.Units->setCurrentIndex(tree.IndexAt(5));
+    QVERIFY(Open(tree, 5));
     // A unit of another category: the old category folds with everything below it.
-    tree.ItemAt(6)->setExpanded(true);
-    tree.Units->setCurrentItem(tree.ItemAt(6));
-    tree.Units->scrollToItem(tree.ItemAt(3));
-    tree.Units->setCurrentItem(tree.ItemAt(3));
-    QVERIFY(!tree.ItemAt(5)->isExpanded());
-    QVERIFY(!tree.ItemAt(6)->isExpanded());
-    QVERIFY(tree.ItemAt(0)->isExpanded());
+    tree.Units->expand(tree.IndexAt(6));
+    tree.Units->setCurrentIndex(tree.IndexAt(6));
+    tree.Units->scrollTo(tree.IndexAt(3));
+    tree.Units->setCurrentIndex(tree.IndexAt(3));
+    QVERIFY(!Open(tree, 5));
+    QVERIFY(!Open(tree, 6));
+    QVERIFY(Open(tree, 0));
     QCOMPARE(tree.SelectedIndex(), 3);
   }
 
@@ -193,19 +234,69 @@ class TestTree : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&tree));
     Press(tree, 5);
     QCOMPARE(tree.SelectedIndex(), 5);
-    QVERIFY(tree.ItemAt(5)->isExpanded());
-    QVERIFY(!tree.ItemAt(6)->isExpanded());  // one level only
-    tree.ItemAt(6)->setExpanded(true);
+    QVERIFY(Open(tree, 5));
+    QVERIFY(!Open(tree, 6));  // one level only
+    tree.Units->expand(tree.IndexAt(6));
     Press(tree, 5);
-    QVERIFY(!tree.ItemAt(5)->isExpanded());
-    QVERIFY(!tree.ItemAt(6)->isExpanded());  // with all its units
+    QVERIFY(!Open(tree, 5));
+    QVERIFY(!Open(tree, 6));  // with all its units
     Press(tree, 5);
-    QVERIFY(tree.ItemAt(5)->isExpanded());
+    QVERIFY(Open(tree, 5));
     // A press on a unit neither opens nor closes it.
     Press(tree, 10);
     QCOMPARE(tree.SelectedIndex(), 10);
-    QVERIFY(!tree.ItemAt(10)->isExpanded());
-    QVERIFY(tree.ItemAt(5)->isExpanded());
+    QVERIFY(!Open(tree, 10));
+    QVERIFY(Open(tree, 5));
+  }
+
+  // The press folds the category left behind, so the rows move while it is handled: the
+  // entry that was under the pointer must still be the one selected, highlighted and opened.
+  void pressBelowAnExpandedCategoryActsOnThePressedEntry() {
+    const struct {
+      std::vector<int> expanded;  // before the press; the first one holds the selection
+      int pressed;
+      bool opens;
+    } cases[] = {
+        {{0}, 5, true},         // the category below the open one
+        {{0}, 13, true},        // the last category
+        {{0, 5, 6}, 10, false}, // a unit of the category below
+        {{5, 6}, 13, true},     // past an open unit
+    };
+    for (const auto& c : cases) {
+      TFTree tree;
+      tree.SelectIndex(c.expanded.front());
+      tree.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&tree));
+      for (int index : c.expanded) tree.Units->expand(tree.IndexAt(index));
+      Press(tree, c.pressed);
+      const QModelIndex pressed = tree.IndexAt(c.pressed);
+      QCOMPARE(tree.SelectedIndex(), c.pressed);
+      QCOMPARE(tree.Units->currentIndex(), pressed);
+      QCOMPARE(tree.Units->selectionModel()->selectedIndexes(), QModelIndexList{pressed});
+      QCOMPARE(Open(tree, c.pressed), c.opens);
+      QVERIFY(!Open(tree, c.expanded.front()));
+    }
+  }
+
+  // An entry cut by the window's width shows its whole name as the tip; a whole one none.
+  void cutEntriesShowTheirWholeNameAsTip() {
+    TFTree tree;
+    tree.SelectIndex(16);
+    tree.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    auto tipAt = [&tree](int index) {
+      QToolTip::hideText();  // goes after a delay
+      if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); })) return QStringLiteral("(the old tip stayed)");
+      const QRect place = tree.Units->visualRect(tree.IndexAt(index));
+      QHelpEvent help(QEvent::ToolTip, place.center(), tree.Units->viewport()->mapToGlobal(place.center()));
+      QApplication::sendEvent(tree.Units->viewport(), &help);
+      return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    QVERIFY(tree.Units->TextCut(tree.IndexAt(16)));
+    QCOMPARE(tipAt(16), QString("Königselle, meh nesut (Ägypten, Altes Reich, nach Lepsius)"));
+    QVERIFY(!tree.Units->TextCut(tree.IndexAt(14)));
+    QCOMPARE(tipAt(14), QString());
+    QToolTip::hideText();
   }
 
   void buttonsAndKeysSetCancelled() {
@@ -235,19 +326,17 @@ class TestTree : public QObject {
   }
 
   void choiceReachesTheMainWindowOnActivation() {
-    TFTree tree;
-    TFMain main;
-    App.FTree = &tree;
-    App.FMain = &main;
-    main.Catalogue = &tree.Catalogue();
+    Wired wired;
+    TFTree& tree = wired.tree;
+    TFMain& main = wired.main;
     main.UpdateUnits(0);
     QCOMPARE(main.LabelVon->text(), QString(" m"));
 
     // A unit confirmed for the "from" side.
     main.BtnVonClick();
     QVERIFY(tree.isVisible());
-    QCOMPARE(tree.Units->currentItem(), tree.ItemAt(0));
-    tree.Units->setCurrentItem(tree.ItemAt(10));
+    QCOMPARE(tree.Units->currentIndex(), tree.IndexAt(0));
+    tree.Units->setCurrentIndex(tree.IndexAt(10));
     tree.OKBtnClick();
     main.FormActivate();
     QCOMPARE(main.FromIndex, 10);
@@ -255,7 +344,7 @@ class TestTree : public QObject {
 
     // Cancelled: the "to" side stays; the next confirmation applies.
     main.BtnZuClick();
-    tree.Units->setCurrentItem(tree.ItemAt(3));
+    tree.Units->setCurrentIndex(tree.IndexAt(3));
     tree.AbbrBtnClick();
     main.FormActivate();
     QCOMPARE(main.ToIndex, 0);
@@ -268,29 +357,51 @@ class TestTree : public QObject {
     } cases[] = {{9, " Fuß"}, {5, " Fuß"}, {4, " cm"}};
     for (const auto& c : cases) {
       main.BtnZuClick();
-      tree.Units->scrollToItem(tree.ItemAt(c.picked));
-      tree.Units->setCurrentItem(tree.ItemAt(c.picked));
+      tree.Units->scrollTo(tree.IndexAt(c.picked));
+      tree.Units->setCurrentIndex(tree.IndexAt(c.picked));
       tree.OKBtnClick();
       main.FormActivate();
       QCOMPARE(main.LabelZu->text(), QString(c.unit));
     }
-    App = AppWindows{};
+  }
+
+  // A category without units stands for no unit: choosing it is an error, not the metre.
+  void anEmptyCategoryIsNoChoice() {
+    Wired wired;
+    TFTree& tree = wired.tree;
+    TFMain& main = wired.main;
+    main.FromIndex = 10;
+    main.UpdateUnits(0);
+    main.BtnVonClick();
+    tree.Units->setCurrentIndex(tree.IndexAt(12));
+    tree.OKBtnClick();
+    QCOMPARE(g_errors.size(), 1);
+    QVERIFY2(g_errors[0].contains("Leer"), qPrintable(g_errors[0]));
+    QVERIFY(tree.isVisible());  // open for another choice
+    main.FormActivate();
+    QCOMPARE(main.FromIndex, 10);
+    QCOMPARE(main.LabelVon->text(), QString(" Elle"));
+    QCOMPARE(g_errors.size(), 1);
+    // The next choice is taken as usual.
+    tree.Units->setCurrentIndex(tree.IndexAt(14));
+    tree.OKBtnClick();
+    QVERIFY(tree.isHidden());
+    main.FormActivate();
+    QCOMPARE(main.LabelVon->text(), QString(" Klafter"));
   }
 
   void rightPressOpensTheHelpMenuWithoutMovingTheSelection() {
-    TFTree tree;
-    TFMain main;
-    App.FTree = &tree;
-    App.FMain = &main;
+    Wired wired;
+    TFTree& tree = wired.tree;
+    TFMain& main = wired.main;
     tree.SelectIndex(1);
     tree.show();
     QVERIFY(QTest::qWaitForWindowExposed(&tree));
-    const QPoint at = tree.Units->visualItemRect(tree.ItemAt(3)).center();
+    const QPoint at = tree.Units->visualRect(tree.IndexAt(3)).center();
     QTest::mouseClick(tree.Units->viewport(), Qt::RightButton, {}, at);
     QTRY_VERIFY(main.PopupMenu2->isVisible());
     QCOMPARE(tree.SelectedIndex(), 1);
     main.PopupMenu2->hide();
-    App = AppWindows{};
   }
 
   // F1 in each of these windows opens its own help topic.
