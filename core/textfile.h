@@ -19,6 +19,8 @@ class TextFileWriter;
 class TextFileReader {
  public:
   bool ReadLine(std::string& line);  // false at the end of the file
+  // The same without a copy; the line stays valid as long as the reader is not changed.
+  bool ReadLine(std::string_view& line);
   TextEncoding Encoding() const { return encoding_; }
   const std::string& LineEnd() const { return lineEnd_; }  // the file's first line end, "\r\n" when none
   TextFileStatus Status() const { return status_; }

@@ -3,9 +3,12 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <sstream>
 
 #include "core/settings.h"
@@ -221,6 +224,58 @@ TEST_F(FigFile, MixedFiguresAreWrittenByteForByteAsEver) {
   for (size_t bar = expected.find('|'); bar != std::string::npos; bar = expected.find('|', bar))
     expected.replace(bar, 1, "\r\n");
   EXPECT_EQ(ReadBytes(PathOf("out.txt")), expected);
+}
+
+// "%.15Lg" in the file's form ("1E20", "1.5E-7"): how coordinates were written when printf
+// wrote them.
+std::string PrintfGeneral(Real v) {
+  char buf[80];
+  std::snprintf(buf, sizeof buf, "%.15Lg", v);
+  const std::string text = buf;
+  const size_t e = text.find('e');
+  if (e == std::string::npos) return text;
+  return text.substr(0, e) + "E" + std::to_string(std::atoi(text.c_str() + e + 1));
+}
+
+TEST_F(FigFile, CoordinatesAreWrittenAsPrintfWroteThemAndReadAsStrtoldReadsThem) {
+  std::mt19937_64 rng(5);
+  std::vector<Real> values = {0.5L, -0.25L, 1e14L + 0.5L, 999999999999999.5L, 99999.999999999995L, 1e-4L,
+                              std::nextafter(1e-4L, 0.0L), 1e-5L, 1e15L, 1e300L, -1e-300L, 1.0L / 3};
+  for (int i = 0; i < 30000; ++i) {
+    const Real mantissa = static_cast<Real>(rng() | (1ull << 63));
+    values.push_back(std::ldexp(mantissa, static_cast<int>(rng() % 140) - 120) * (rng() % 2 ? 1 : -1));
+    values.push_back(std::round(mantissa / (1ull << 40)) / (1 << (rng() % 12)));  // pixels and halves of them
+  }
+  // Texts as the writer writes them and as other programs might: leading and trailing
+  // zeros, a "+", many digits before or after the point.
+  std::vector<std::string> texts;
+  for (Real v : values) {
+    EXPECT_EQ(GeneralText(v), PrintfGeneral(v)) << static_cast<double>(v);
+    texts.push_back(GeneralText(v));
+  }
+  for (int i = 0; i < 30000; ++i) {
+    std::string t = std::string(rng() % 3 == 0 ? "-" : rng() % 5 == 0 ? "+" : "");
+    for (int n = static_cast<int>(rng() % 21); n > 0; --n) t += static_cast<char>('0' + rng() % 10);
+    if (rng() % 4 != 0) t += '.';
+    for (int n = static_cast<int>(rng() % 32); n > 0; --n) t += static_cast<char>('0' + rng() % 10);
+    if (t.find_first_of("0123456789") != std::string::npos) texts.push_back(t);
+  }
+  std::string file;
+  for (size_t i = 0; i + 3 < texts.size(); i += 4)
+    file += "[L]\r\nTY=TLine\r\nLC=0\r\nNC=0\r\nBC=0\r\nFC=0\r\nDI=0\r\nSH=0\r\nTR=0\r\nMI=0\r\nFI=0\r\n"
+            "Points=2\r\nX0=" + texts[i] + "\r\nY0=" + texts[i + 1] + "\r\nX1=" + texts[i + 2] + "\r\nY1=" +
+            texts[i + 3] + "\r\n";
+  TObjList list;
+  ASSERT_EQ(LoadText(file, list), TLoadResult::Ok);
+  ASSERT_EQ(static_cast<size_t>(list.Count()), texts.size() / 4);
+  for (size_t i = 0; i + 3 < texts.size(); i += 4) {
+    const TDrawObject& f = *list.ObjNr(static_cast<int>(i / 4));
+    const Real read[] = {f.EPt(0).X, f.EPt(0).Y, f.EPt(1).X, f.EPt(1).Y};
+    for (size_t k = 0; k < 4; ++k) {
+      const Real want = PlainNumber(texts[i + k]);
+      ASSERT_TRUE(read[k] == want && std::signbit(read[k]) == std::signbit(want)) << texts[i + k];
+    }
+  }
 }
 
 TEST_F(FigFile, EveryKindComesBackWithItsPointsAndStoredOptions) {
