@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -55,7 +56,7 @@ size_t AsciiRunEnd(const std::string& text, size_t i) {
   const size_t n = text.size();
   for (uint64_t word; i + 8 <= n; i += 8) {
     std::memcpy(&word, s + i, 8);
-    if ((word & 0x8080808080808080u) != 0) break;
+    if (const uint64_t high = word & 0x8080808080808080u; high != 0) return i + static_cast<size_t>(std::countr_zero(high)) / 8;
   }
   while (i < n && static_cast<unsigned char>(s[i]) < 0x80) ++i;
   return i;
@@ -316,18 +317,18 @@ size_t DecodeUtf8(const std::string& s, size_t i, char32_t& c) {
 }
 
 std::string Utf8FromWindows1252(const std::string& bytes) {
-  size_t size = 0;
-  for (unsigned char b : bytes) size += kUtf8Of1252[b].Length;
-  std::string out(size + 2, '\0');  // room for writing three bytes at the last one
-  char* p = out.data();
-  for (unsigned char b : bytes) {
-    const Utf8Bytes& u = kUtf8Of1252[b];
-    p[0] = u.Bytes[0];
-    p[1] = u.Bytes[1];
-    p[2] = u.Bytes[2];
-    p += u.Length;
+  size_t size = bytes.size();
+  for (size_t i = AsciiRunEnd(bytes, 0); i < bytes.size(); i = AsciiRunEnd(bytes, i + 1))
+    size += kUtf8Of1252[static_cast<unsigned char>(bytes[i])].Length - 1u;
+  std::string out;
+  out.reserve(size);
+  for (size_t i = 0; i < bytes.size();) {
+    const size_t ascii = AsciiRunEnd(bytes, i);  // the same in both
+    out.append(bytes, i, ascii - i);
+    if ((i = ascii) == bytes.size()) break;
+    const Utf8Bytes& u = kUtf8Of1252[static_cast<unsigned char>(bytes[i++])];
+    out.append(u.Bytes, u.Length);
   }
-  out.resize(size);
   return out;
 }
 
@@ -365,12 +366,15 @@ bool TextFileReader::ReadLine(std::string_view& line) {
   if (next_ >= size) return false;
   const char* const text = text_.data();
   size_t end = next_;
-  // Files edited on Linux end their lines with LF, old Macintosh ones with CR. Most
-  // characters lie above both, which one comparison tells.
-  for (; end < size; ++end) {
-    const auto c = static_cast<unsigned char>(text[end]);
-    if (c <= '\r' && (c == '\r' || c == '\n')) break;
+  // Files edited on Linux end their lines with LF, old Macintosh ones with CR.
+  for (uint64_t word; end + 8 <= size; end += 8) {
+    std::memcpy(&word, text + end, 8);
+    if (const uint64_t ends = MatchingBytes(word, '\r') | MatchingBytes(word, '\n'); ends != 0) {
+      end += static_cast<size_t>(std::countr_zero(ends)) / 8;
+      break;
+    }
   }
+  while (end < size && text[end] != '\r' && text[end] != '\n') ++end;
   line = std::string_view(text + next_, end - next_);
   const bool crlf = end + 1 < size && text[end] == '\r' && text[end + 1] == '\n';
   next_ = end == size ? end : end + (crlf ? 2 : 1);
