@@ -129,28 +129,30 @@ std::string FixedText(Real x, int digits, int width) {
   return text;
 }
 
+namespace {
+
 // printf writes a long double through a multi-precision division, several thousand
 // instructions a number. For the magnitudes of measured and converted values (at most 19
 // digits before and after the point together) the mantissa times a power of ten fits 128
 // bits, and the binary point is a shift whose remainder decides the rounding exactly.
-void SignificantDigits(Real magnitude, int count, uint64_t& digits, int& exponent) {
+bool ExactSignificantDigits(Real magnitude, int count, uint64_t& digits, int& exponent) {
   constexpr auto pow10 = [] {
     std::array<uint64_t, 20> p{};
     p[0] = 1;
     for (size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
     return p;
   }();
-  count = count < 1 ? 1 : (count > 19 ? 19 : count);
+  if (std::numeric_limits<Real>::digits != 64 || !(magnitude > 0 && magnitude < 1e19L)) return false;
   int binary;
   const Real fraction = std::frexp(magnitude, &binary);  // magnitude = fraction * 2^binary
   const auto mantissa = static_cast<uint64_t>(std::ldexp(fraction, 64));
   const int shift = 64 - binary;  // magnitude = mantissa / 2^shift
+  if (shift < 1 || shift > 127) return false;
   const auto low = static_cast<unsigned __int128>(pow10[static_cast<size_t>(count - 1)]);
   int x = static_cast<int>(std::floor((binary - 1) * 0.30103L));  // a first guess, off by one at most
-  for (int attempt = 0; attempt < 3 && std::numeric_limits<Real>::digits == 64 && shift >= 1 && shift <= 127;
-       ++attempt) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
     const int scale = count - 1 - x;
-    if (scale < 0 || scale >= static_cast<int>(pow10.size())) break;
+    if (scale < 0 || scale >= static_cast<int>(pow10.size())) return false;
     const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * pow10[static_cast<size_t>(scale)];
     unsigned __int128 q = scaled >> shift;
     if (q >= low * 10) {
@@ -169,9 +171,16 @@ void SignificantDigits(Real magnitude, int count, uint64_t& digits, int& exponen
     }
     digits = static_cast<uint64_t>(q);
     exponent = x;
-    return;
+    return true;
   }
-  // Far from any measure: printf gives the digits.
+  return false;
+}
+
+}  // namespace
+
+void SignificantDigits(Real magnitude, int count, uint64_t& digits, int& exponent) {
+  count = count < 1 ? 1 : (count > 19 ? 19 : count);
+  if (ExactSignificantDigits(magnitude, count, digits, exponent)) return;
   char buf[64];
   const auto res = std::to_chars(buf, buf + sizeof buf - 1, magnitude, std::chars_format::scientific, count - 1);
   *res.ptr = '\0';
