@@ -92,7 +92,7 @@ void TCatalogue::AddCategoryLine(std::string_view line) {
   if (open == std::string_view::npos) open = 0; else ++open;
   // The closing bracket that belongs to the name is the first one after the opening one.
   size_t close = line.find(']', open);
-  const std::string_view name = line.substr(open, close == std::string_view::npos ? std::string_view::npos : close - open);
+  const std::string_view name = line.substr(open, close == std::string_view::npos ? close : close - open);
   node.Picture = node.SelectedPicture = static_cast<int8_t>(CategoryPicture(line));
   Append(node, name, -1, lastTop_);
   currentCat_ = lastTop_;

@@ -56,7 +56,8 @@ size_t AsciiRunEnd(const std::string& text, size_t i) {
   const size_t n = text.size();
   for (uint64_t word; i + 8 <= n; i += 8) {
     std::memcpy(&word, s + i, 8);
-    if (const uint64_t high = word & 0x8080808080808080u; high != 0) return i + static_cast<size_t>(std::countr_zero(high)) / 8;
+    const uint64_t high = word & 0x8080808080808080u;
+    if (high != 0) return i + static_cast<size_t>(std::countr_zero(high)) / 8;
   }
   while (i < n && static_cast<unsigned char>(s[i]) < 0x80) ++i;
   return i;

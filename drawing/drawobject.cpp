@@ -28,7 +28,7 @@ std::string_view FindValue(const TSectionLines& lines, std::string_view key) {
 }
 
 // Where ReadFromFile finds its values: one pass over the section's lines rather than a
-// search for every key, which made long sections quadratic. The first line of a key counts.
+// search through them for every key. The first line of a key counts.
 class TSectionIndex {
  public:
   enum Slot { LC, NC, BC, FC, DI, SH, TR, MI, FI, Points, SlotCount };
@@ -208,7 +208,9 @@ void TSectionLines::AddLine(std::string_view line) {
   if (eq != std::string_view::npos) Add(line.substr(0, eq), line.substr(eq + 1));
 }
 
-std::string SectionValue(const TSectionLines& lines, std::string_view key) { return std::string(FindValue(lines, key)); }
+std::string SectionValue(const TSectionLines& lines, std::string_view key) {
+  return std::string(FindValue(lines, key));
+}
 
 // printf's "%.15Lg", written without regard to the process's locale (printf would write
 // "35,5" under a German one), and never as a text that does not read back ("inf", "nan").

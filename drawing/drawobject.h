@@ -46,7 +46,9 @@ class TSectionLines {
   void Add(std::string_view key, std::string_view value);
   void AddLine(std::string_view line);
   size_t Count() const { return entries_.size(); }
-  std::string_view Key(size_t i) const { return std::string_view(text_).substr(entries_[i].Start, entries_[i].KeyLength); }
+  std::string_view Key(size_t i) const {
+    return std::string_view(text_).substr(entries_[i].Start, entries_[i].KeyLength);
+  }
   std::string_view Value(size_t i) const {
     const Entry& e = entries_[i];
     return std::string_view(text_).substr(e.Start + e.KeyLength, e.ValueLength);

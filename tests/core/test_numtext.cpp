@@ -92,7 +92,8 @@ TEST(SignificantDigits, AreTheDigitsPrintfWrites) {
         if (whole < 1) continue;
         const uint64_t low = static_cast<uint64_t>(std::pow(10.0L, whole - 1));
         const uint64_t n = low + rng() % (9 * low);
-        const unsigned __int128 scaled = (static_cast<unsigned __int128>(n) << k) + (2 * (rng() % (1u << (k - 1))) + 1);
+        const uint64_t odd = 2 * (rng() % (1u << (k - 1))) + 1;
+        const unsigned __int128 scaled = (static_cast<unsigned __int128>(n) << k) + odd;
         if (scaled >> 64 != 0) continue;
         values.push_back(std::ldexp(static_cast<Real>(static_cast<uint64_t>(scaled)), -k));
       }

@@ -160,7 +160,8 @@ TEST_F(FigFile, LineIsWrittenKeyByKey) {
 }
 
 // A figure of the given row with its points set as they are, as the writer finds them.
-std::unique_ptr<TDrawObject> Figure(int row, const std::string& name, std::initializer_list<std::pair<Real, Real>> pts) {
+std::unique_ptr<TDrawObject> Figure(int row, const std::string& name,
+                                    std::initializer_list<std::pair<Real, Real>> pts) {
   std::unique_ptr<TDrawObject> f = CreateFigure(row);
   f->Name = name;
   for (auto [x, y] : pts) f->NewPoint(x, y);
