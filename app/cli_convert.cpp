@@ -1,5 +1,6 @@
 #include <cstdio>
-#include <iostream>
+#include <cstdlib>
+#include <memory>
 
 #include "app/cli_common.h"
 
@@ -27,8 +28,16 @@ CalcResult CheckedCalculate(Real value, const TUnit& from, const TUnit& to, cons
 
 int ConvertBatch(const TCatalogue& catalogue, const TSettings& settings) {
   int exitCode = ExitOk;
-  std::string line;
-  for (long lineNumber = 1; std::getline(std::cin, line); ++lineNumber) {
+  // Lines of any length; stdio rather than iostreams, whose set-up alone costs a one-shot
+  // conversion more than its own work.
+  char* buffer = nullptr;
+  size_t capacity = 0;
+  const std::unique_ptr<char*, void (*)(char**)> owner(&buffer, [](char** b) { std::free(*b); });
+  for (long lineNumber = 1;; ++lineNumber) {
+    const ssize_t got = ::getline(&buffer, &capacity, stdin);
+    if (got < 0) break;
+    std::string line(buffer, static_cast<size_t>(got));
+    if (!line.empty() && line.back() == '\n') line.pop_back();
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) {
       std::puts("");  // keeps the output aligned with the input

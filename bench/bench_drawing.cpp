@@ -83,9 +83,17 @@ void BM_SaveLoad(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
+  // Time per figure, for comparing the sizes.
+  state.counters["per_figure"] = benchmark::Counter(static_cast<double>(list.Count()),
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
   std::filesystem::remove(path);
 }
-BENCHMARK(BM_SaveLoad)->Args({10000, 1})->Args({10000, 2})->Args({10000, 3})->Unit(benchmark::kMillisecond);
+// Per figure the times must stay flat from 1,000 to 100,000 figures.
+BENCHMARK(BM_SaveLoad)
+    ->ArgsProduct({{1000, 10000, 100000}, {1, 2}})
+    ->Args({10000, 3})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

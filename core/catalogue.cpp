@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -14,22 +15,22 @@ namespace {
 std::string Quoted(std::string_view text) { return "„" + ShortenedText(std::string(text)) + "“"; }
 
 // Fields 1 to 4 of a tab-separated line; later fields are ignored.
-void SplitUnitFields(const std::string& line, std::string_view (&fields)[4]) {
+void SplitUnitFields(std::string_view line, std::string_view (&fields)[4]) {
   size_t start = 0;
   for (int i = 0; i < 4; ++i) {
     if (start > line.size()) break;
     size_t tab = line.find('\t', start);
-    if (tab == std::string::npos) tab = line.size();
-    fields[i] = std::string_view(line).substr(start, tab - start);
+    if (tab == std::string_view::npos) tab = line.size();
+    fields[i] = line.substr(start, tab - start);
     start = tab + 1;
   }
 }
 
 // Only "1" to "9" name a picture; any other character (or none) leaves the category without
 // one rather than pointing past the image list.
-int CategoryPicture(const std::string& line) {
+int CategoryPicture(std::string_view line) {
   size_t tab = line.find('\t');
-  if (tab == std::string::npos || tab + 1 >= line.size()) return PictureNone;
+  if (tab == std::string_view::npos || tab + 1 >= line.size()) return PictureNone;
   char c = line[tab + 1];
   if (c < '1' || c > '9') return PictureNone;
   return c - '1';
@@ -84,22 +85,21 @@ void TCatalogue::Append(Node node, std::string_view text, int parent, int& previ
   previousSibling = index;
 }
 
-void TCatalogue::AddCategoryLine(const std::string& line) {
+void TCatalogue::AddCategoryLine(std::string_view line) {
   Node node;
   node.Level = 0;
   size_t open = line.find('[');
-  if (open == std::string::npos) open = 0; else ++open;
+  if (open == std::string_view::npos) open = 0; else ++open;
   // The closing bracket that belongs to the name is the first one after the opening one.
   size_t close = line.find(']', open);
-  const std::string_view name =
-      std::string_view(line).substr(open, close == std::string::npos ? std::string::npos : close - open);
+  const std::string_view name = line.substr(open, close == std::string_view::npos ? close : close - open);
   node.Picture = node.SelectedPicture = static_cast<int8_t>(CategoryPicture(line));
   Append(node, name, -1, lastTop_);
   currentCat_ = lastTop_;
   lastUnit_ = -1;
 }
 
-void TCatalogue::AddUnitLine(const std::string& line) {
+void TCatalogue::AddUnitLine(std::string_view line) {
   std::string_view fields[4];
   SplitUnitFields(line, fields);
   Node unit;
@@ -125,9 +125,9 @@ void TCatalogue::AddUnitLine(const std::string& line) {
   }
 }
 
-void TCatalogue::AddLine(const std::string& line) {
+void TCatalogue::AddLine(std::string_view line) {
   if (line.empty() || line[0] == ';') return;
-  if (line.find('[') != std::string::npos)
+  if (line.find('[') != std::string_view::npos)
     AddCategoryLine(line);
   else
     AddUnitLine(line);
@@ -218,15 +218,29 @@ int TCatalogue::FindUnit(const std::string& name) const {
 
 namespace {
 
+// Every entry is a line or a tab-separated field: room for all of them at once. Counted
+// eight bytes at a time; byte by byte it was a fifth of a one-shot conversion.
+size_t EntriesAtMost(std::string_view text) {
+  size_t entries = 1, i = 0;
+  uint64_t crBefore = 0;  // a CR ending the previous word, at the top bit of the first byte
+  for (uint64_t word; i + 8 <= text.size(); i += 8) {
+    std::memcpy(&word, text.data() + i, 8);
+    const uint64_t cr = MatchingBytes(word, '\r');
+    const uint64_t lfAlone = MatchingBytes(word, '\n') & ~(cr << 8 | crBefore);
+    // One bit a byte: the multiplication sums the bytes into the top one.
+    entries += ((MatchingBytes(word, '\t') | cr | lfAlone) >> 7) * 0x0101010101010101u >> 56;
+    crBefore = cr >> 56;
+  }
+  for (; i < text.size(); ++i)
+    entries += text[i] == '\t' || text[i] == '\r' || (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'));
+  return entries;
+}
+
 void ReadAll(TCatalogue& catalogue, TextFileReader& reader) {
   catalogue.Clear();
-  // Every entry is a line or a tab-separated field: room for all of them at once.
   const std::string_view text = reader.Text();
-  size_t entries = 1;
-  for (size_t i = 0; i < text.size(); ++i)
-    if (text[i] == '\t' || text[i] == '\r' || (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))) ++entries;
-  catalogue.Reserve(text.size(), entries);
-  std::string line;
+  catalogue.Reserve(text.size(), EntriesAtMost(text));
+  std::string_view line;
   while (reader.ReadLine(line)) catalogue.AddLine(line);
 }
 

@@ -88,9 +88,9 @@ class TCatalogue {
   int Depth(int index) const;
 
   void Clear();
-  void AddCategoryLine(const std::string& line);
-  void AddUnitLine(const std::string& line);
-  void AddLine(const std::string& line);  // decides the kind of line
+  void AddCategoryLine(std::string_view line);
+  void AddUnitLine(std::string_view line);
+  void AddLine(std::string_view line);  // decides the kind of line
   // Room for a file of this many text bytes, lines and tabs, so loading allocates once.
   void Reserve(size_t textBytes, size_t entries);
 

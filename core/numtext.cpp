@@ -1,5 +1,6 @@
 #include "core/numtext.h"
 
+#include <array>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -34,14 +35,13 @@ struct DecimalDigits {
 
 // The 18-significant-digit expansion, the 18th digit rounded to nearest.
 DecimalDigits Expansion18(Real magnitude) {
-  char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf - 1, magnitude, std::chars_format::scientific, 17);
-  *res.ptr = '\0';
+  constexpr size_t kCount = 18;
   DecimalDigits d;
-  const char* p = buf;
-  for (; p < res.ptr && *p != 'e'; ++p)
-    if (IsDigit(*p)) d.digits += *p;
-  if (p < res.ptr) d.exponent = std::atoi(p + 1);
+  d.digits.assign(kCount, '0');
+  if (magnitude == 0) return d;
+  uint64_t digits;
+  SignificantDigits(magnitude, kCount, digits, d.exponent);
+  for (size_t i = kCount; i-- > 0; digits /= 10) d.digits[i] = static_cast<char>('0' + digits % 10);
   return d;
 }
 
@@ -127,6 +127,68 @@ std::string FixedText(Real x, int digits, int width) {
   }
   if (width > static_cast<int>(text.size())) text.insert(0, width - text.size(), ' ');
   return text;
+}
+
+namespace {
+
+// printf writes a long double through a multi-precision division, several thousand
+// instructions a number. For the magnitudes of measured and converted values (at most 19
+// digits before and after the point together) the mantissa times a power of ten fits 128
+// bits, and the binary point is a shift whose remainder decides the rounding exactly.
+bool ExactSignificantDigits(Real magnitude, int count, uint64_t& digits, int& exponent) {
+  constexpr auto pow10 = [] {
+    std::array<uint64_t, 20> p{};
+    p[0] = 1;
+    for (size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+    return p;
+  }();
+  if (std::numeric_limits<Real>::digits != 64 || !(magnitude > 0 && magnitude < 1e19L)) return false;
+  int binary;
+  const Real fraction = std::frexp(magnitude, &binary);  // magnitude = fraction * 2^binary
+  const auto mantissa = static_cast<uint64_t>(std::ldexp(fraction, 64));
+  const int shift = 64 - binary;  // magnitude = mantissa / 2^shift
+  if (shift < 1 || shift > 127) return false;
+  const auto low = static_cast<unsigned __int128>(pow10[static_cast<size_t>(count - 1)]);
+  int x = static_cast<int>(std::floor((binary - 1) * 0.30103L));  // a first guess, off by one at most
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int scale = count - 1 - x;
+    if (scale < 0 || scale >= static_cast<int>(pow10.size())) return false;
+    const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * pow10[static_cast<size_t>(scale)];
+    unsigned __int128 q = scaled >> shift;
+    if (q >= low * 10) {
+      ++x;
+      continue;
+    }
+    if (q < low) {
+      --x;
+      continue;
+    }
+    const unsigned __int128 rest = scaled - (q << shift), half = static_cast<unsigned __int128>(1) << (shift - 1);
+    if (rest > half || (rest == half && (q & 1) != 0)) ++q;
+    if (q == low * 10) {  // rounded up to the next power of ten
+      q = low;
+      ++x;
+    }
+    digits = static_cast<uint64_t>(q);
+    exponent = x;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void SignificantDigits(Real magnitude, int count, uint64_t& digits, int& exponent) {
+  count = count < 1 ? 1 : (count > 19 ? 19 : count);
+  if (ExactSignificantDigits(magnitude, count, digits, exponent)) return;
+  char buf[64];
+  const auto res = std::to_chars(buf, buf + sizeof buf - 1, magnitude, std::chars_format::scientific, count - 1);
+  *res.ptr = '\0';
+  digits = 0;
+  const char* p = buf;
+  for (; p < res.ptr && *p != 'e'; ++p)
+    if (IsDigit(*p)) digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+  exponent = p < res.ptr ? std::atoi(p + 1) : 0;
 }
 
 // Near the largest extended real the 18-digit text can read back beyond it; then x stays.

@@ -36,6 +36,10 @@ extern Real SnapTolerance;
 // (1.23456789012345678E+20) above 18 integer digits.
 std::string FixedText(Real x, int digits, int width = 0);
 Real RoundDecimals(Real x, int digits);
+// The first `count` (1 to 19) significant decimal digits of a finite magnitude above 0,
+// rounded to nearest with halves to the even digit as printf rounds them: a whole number of
+// exactly `count` digits, and the power of ten of the first digit.
+void SignificantDigits(Real magnitude, int count, uint64_t& digits, int& exponent);
 void TrimZeros(std::string& text);
 void BlankZeros(std::string& text);
 std::string FieldOf(const std::string& text, char separator, int n);

@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -19,13 +22,52 @@ constexpr char32_t kHigh1252[32] = {
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-char32_t CodePointOf1252(unsigned char byte) {
+constexpr char32_t CodePointOf1252(unsigned char byte) {
   return byte >= 0x80 && byte <= 0x9F ? kHigh1252[byte - 0x80] : byte;
+}
+
+// The UTF-8 form of every Windows-1252 byte, so a text is converted in one pass.
+struct Utf8Bytes {
+  char Bytes[3];
+  unsigned char Length;
+};
+constexpr auto kUtf8Of1252 = [] {
+  std::array<Utf8Bytes, 256> table{};
+  for (int b = 0; b < 256; ++b) {
+    const char32_t c = CodePointOf1252(static_cast<unsigned char>(b));
+    Utf8Bytes& u = table[static_cast<size_t>(b)];
+    if (c < 0x80) {
+      u = {{static_cast<char>(c)}, 1};
+    } else if (c < 0x800) {
+      u = {{static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))}, 2};
+    } else {
+      u = {{static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+            static_cast<char>(0x80 | (c & 0x3F))},
+           3};
+    }
+  }
+  return table;
+}();
+
+// Where the run of ASCII characters from i ends: most of any text of the program is ASCII,
+// and eight bytes at a time tell it.
+size_t AsciiRunEnd(const std::string& text, size_t i) {
+  const char* const s = text.data();
+  const size_t n = text.size();
+  for (uint64_t word; i + 8 <= n; i += 8) {
+    std::memcpy(&word, s + i, 8);
+    const uint64_t high = word & 0x8080808080808080u;
+    if (high != 0) return i + static_cast<size_t>(std::countr_zero(high)) / 8;
+  }
+  while (i < n && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+  return i;
 }
 
 bool IsUtf8WithNonAscii(const std::string& bytes) {
   bool nonAscii = false;
   for (size_t i = 0; i < bytes.size();) {
+    i = AsciiRunEnd(bytes, i);
+    if (i == bytes.size()) break;
     char32_t c;
     size_t len = DecodeUtf8(bytes, i, c);
     if (len == 0) return false;
@@ -276,9 +318,18 @@ size_t DecodeUtf8(const std::string& s, size_t i, char32_t& c) {
 }
 
 std::string Utf8FromWindows1252(const std::string& bytes) {
+  size_t size = bytes.size();
+  for (size_t i = AsciiRunEnd(bytes, 0); i < bytes.size(); i = AsciiRunEnd(bytes, i + 1))
+    size += kUtf8Of1252[static_cast<unsigned char>(bytes[i])].Length - 1u;
   std::string out;
-  out.reserve(bytes.size());
-  for (unsigned char b : bytes) AppendUtf8(out, CodePointOf1252(b));
+  out.reserve(size);
+  for (size_t i = 0; i < bytes.size();) {
+    const size_t ascii = AsciiRunEnd(bytes, i);  // the same in both
+    out.append(bytes, i, ascii - i);
+    if ((i = ascii) == bytes.size()) break;
+    const Utf8Bytes& u = kUtf8Of1252[static_cast<unsigned char>(bytes[i++])];
+    out.append(u.Bytes, u.Length);
+  }
   return out;
 }
 
@@ -288,6 +339,9 @@ std::string Windows1252FromUtf8(const std::string& utf8) {
   std::string out;
   out.reserve(utf8.size());
   for (size_t i = 0; i < utf8.size();) {
+    const size_t ascii = AsciiRunEnd(utf8, i);  // the same in both
+    out.append(utf8, i, ascii - i);
+    if ((i = ascii) == utf8.size()) break;
     char32_t c;
     size_t len = DecodeUtf8(utf8, i, c);
     if (len == 0) {
@@ -308,14 +362,30 @@ std::string Windows1252FromUtf8(const std::string& utf8) {
   return out;
 }
 
-bool TextFileReader::ReadLine(std::string& line) {
-  if (next_ >= text_.size()) return false;
-  size_t end = text_.find_first_of("\r\n", next_);
-  if (end == std::string::npos) end = text_.size();
-  line.assign(text_, next_, end - next_);
+bool TextFileReader::ReadLine(std::string_view& line) {
+  const size_t size = text_.size();
+  if (next_ >= size) return false;
+  const char* const text = text_.data();
+  size_t end = next_;
   // Files edited on Linux end their lines with LF, old Macintosh ones with CR.
-  const bool crlf = end + 1 < text_.size() && text_[end] == '\r' && text_[end + 1] == '\n';
-  next_ = end == text_.size() ? end : end + (crlf ? 2 : 1);
+  for (uint64_t word; end + 8 <= size; end += 8) {
+    std::memcpy(&word, text + end, 8);
+    if (const uint64_t ends = MatchingBytes(word, '\r') | MatchingBytes(word, '\n'); ends != 0) {
+      end += static_cast<size_t>(std::countr_zero(ends)) / 8;
+      break;
+    }
+  }
+  while (end < size && text[end] != '\r' && text[end] != '\n') ++end;
+  line = std::string_view(text + next_, end - next_);
+  const bool crlf = end + 1 < size && text[end] == '\r' && text[end + 1] == '\n';
+  next_ = end == size ? end : end + (crlf ? 2 : 1);
+  return true;
+}
+
+bool TextFileReader::ReadLine(std::string& line) {
+  std::string_view view;
+  if (!ReadLine(view)) return false;
+  line.assign(view);
   return true;
 }
 
@@ -338,7 +408,7 @@ bool DecodeText(std::string&& bytes, TextFileReader& file) {
     if (bytes.find('\0') != std::string::npos) return false;
     bytes.resize(EndMarkOffset(bytes, file.encoding_));
     // Plain ASCII reads the same in both encodings and needs neither check nor conversion.
-    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; });
+    const bool ascii = AsciiRunEnd(bytes, 0) == bytes.size();
     if (HasUtf8Bom(bytes)) {
       file.encoding_ = TextEncoding::Utf8;
       file.text_ = CleanUtf8(bytes.substr(kBom.size()));
@@ -411,7 +481,11 @@ bool TextFileWriter::Put(const std::string& bytes) {
   return pending_.size() < 65536 || Flush();
 }
 
-bool TextFileWriter::Write(const std::string& utf8Text) { return Put(Encode(utf8Text, encoding_)); }
+bool TextFileWriter::Write(const std::string& utf8Text) {
+  // ASCII is written alike in UTF-8 and Windows-1252: no converted copy.
+  if (!IsUtf16(encoding_) && AsciiRunEnd(utf8Text, 0) == utf8Text.size()) return Put(utf8Text);
+  return Put(Encode(utf8Text, encoding_));
+}
 
 bool TextFileWriter::WriteLine(const std::string& utf8Line) { return Write(utf8Line + lineEnd_); }
 

@@ -3,6 +3,7 @@
 // UTF-16, lines ended by CR LF, CR or LF, Ctrl-Z ends the file. In memory every text is
 // UTF-8. Every file is written whole or not at all.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -19,6 +20,8 @@ class TextFileWriter;
 class TextFileReader {
  public:
   bool ReadLine(std::string& line);  // false at the end of the file
+  // The same without a copy; the line stays valid as long as the reader is not changed.
+  bool ReadLine(std::string_view& line);
   TextEncoding Encoding() const { return encoding_; }
   const std::string& LineEnd() const { return lineEnd_; }  // the file's first line end, "\r\n" when none
   TextFileStatus Status() const { return status_; }
@@ -82,6 +85,15 @@ bool CreateTextFile(const std::string& name, TextFileWriter& file,
 // is ended first, so appended text never joins it. The text goes before a Ctrl-Z end mark,
 // which stays with whatever follows it.
 bool AppendTextFile(const std::string& name, TextFileWriter& file);
+
+// Texts scanned eight bytes at a time: the top bit of every byte of `word` (as read from
+// memory on this little-endian machine) that equals c; no other bit is set.
+static_assert(std::endian::native == std::endian::little);
+constexpr uint64_t MatchingBytes(uint64_t word, unsigned char c) {
+  constexpr uint64_t ones = 0x0101010101010101u, low7 = 0x7F7F7F7F7F7F7F7Fu;
+  const uint64_t x = word ^ (ones * c);  // 0 where the byte equals c
+  return ~(((x & low7) + low7) | x | low7);
+}
 
 // One code point appended as UTF-8.
 void AppendUtf8(std::string& out, char32_t c);

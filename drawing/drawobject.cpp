@@ -1,7 +1,7 @@
 #include "drawing/drawobject.h"
 
 #include <algorithm>
-#include <charconv>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -11,82 +11,217 @@
 
 namespace {
 
+constexpr char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 bool SameKey(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
+  for (size_t i = 0; i < a.size(); ++i)
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
   return true;
 }
 
-// A decimal integer of the file; colours written unsigned elsewhere are taken too.
-bool ReadInt(const TSectionLines& lines, std::string_view key, int64_t& value) {
-  try {
-    value = WholeNumber(SectionValue(lines, key));
-  } catch (const MensoldeError&) {
-    return false;
-  }
-  return value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<uint32_t>::max();
+// The value of the first line whose key equals key; empty when there is none.
+std::string_view FindValue(const TSectionLines& lines, std::string_view key) {
+  for (size_t i = 0; i < lines.Count(); ++i)
+    if (SameKey(lines.Key(i), key)) return lines.Value(i);
+  return {};
 }
 
-bool ReadColor(const TSectionLines& lines, std::string_view key, TColor& color) {
+// Where ReadFromFile finds its values: one pass over the section's lines rather than a
+// search through them for every key. The first line of a key counts.
+class TSectionIndex {
+ public:
+  enum Slot { LC, NC, BC, FC, DI, SH, TR, MI, FI, Points, SlotCount };
+
+  explicit TSectionIndex(const TSectionLines& lines) : lines_(lines) {
+    for (size_t i = 0; i < lines.Count(); ++i) {
+      const std::string_view key = lines.Key(i);
+      int& at = key.size() >= 2 && IsAxis(key[0]) ? PointSlot(key) : OptionSlot(key);
+      if (at < 0) at = static_cast<int>(i);
+    }
+  }
+  std::string_view Option(Slot slot) const { return ValueAt(options_[slot]); }
+  std::string_view Coordinate(char axis, int64_t i) const {
+    if (i < kPoints) return ValueAt(points_[axis == 'X' ? 0 : 1][i]);
+    return FindValue(lines_, axis + std::to_string(i));
+  }
+
+ private:
+  static constexpr int64_t kPoints = 8;  // later points are searched for
+  static bool IsAxis(char c) { return c == 'X' || c == 'x' || c == 'Y' || c == 'y'; }
+
+  // The slot of X<i> or Y<i> with i written as the writer writes it; a dummy otherwise.
+  int& PointSlot(std::string_view key) {
+    const std::string_view number = key.substr(1);
+    if (number.size() != 1 && number[0] == '0') return unused_;
+    int64_t i = 0;
+    for (char c : number) {
+      if (c < '0' || c > '9') return unused_;
+      i = i * 10 + (c - '0');
+      if (i >= kPoints) return unused_;
+    }
+    return points_[LowerAscii(key[0]) == 'x' ? 0 : 1][i];
+  }
+  int& OptionSlot(std::string_view key) {
+    if (key.size() == 2) {
+      constexpr auto code = [](char a, char b) { return LowerAscii(a) << 8 | LowerAscii(b); };
+      switch (code(key[0], key[1])) {
+        case code('L', 'C'): return options_[LC];
+        case code('N', 'C'): return options_[NC];
+        case code('B', 'C'): return options_[BC];
+        case code('F', 'C'): return options_[FC];
+        case code('D', 'I'): return options_[DI];
+        case code('S', 'H'): return options_[SH];
+        case code('T', 'R'): return options_[TR];
+        case code('M', 'I'): return options_[MI];
+        case code('F', 'I'): return options_[FI];
+        default: return unused_;
+      }
+    }
+    return SameKey(key, "Points") ? options_[Points] : unused_;
+  }
+  std::string_view ValueAt(int i) const { return i < 0 ? std::string_view() : lines_.Value(static_cast<size_t>(i)); }
+
+  const TSectionLines& lines_;
+  int options_[SlotCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  int points_[2][kPoints] = {{-1, -1, -1, -1, -1, -1, -1, -1}, {-1, -1, -1, -1, -1, -1, -1, -1}};
+  int unused_ = 0;  // never below 0, so nothing is recorded in it
+};
+
+// A decimal integer as WholeNumber reads it ([sign]digits), within 32 bits either way:
+// colours written unsigned elsewhere are taken too.
+bool ReadInt(std::string_view text, int64_t& value) {
+  size_t i = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) ++i;
+  if (i == text.size()) return false;
+  uint64_t magnitude = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    magnitude = magnitude * 10 + static_cast<uint64_t>(text[i] - '0');
+    if (magnitude > std::numeric_limits<uint32_t>::max()) return false;  // as no 32-bit value
+  }
+  value = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+  return value >= std::numeric_limits<int32_t>::min();
+}
+
+bool ReadColor(std::string_view text, TColor& color) {
   int64_t v;
-  if (!ReadInt(lines, key, v)) return false;
+  if (!ReadInt(text, v)) return false;
   color = static_cast<TColor>(static_cast<uint32_t>(v));
   return true;
 }
 
-bool ReadFlag(const TSectionLines& lines, std::string_view key, bool& flag) {
+bool ReadFlag(std::string_view text, bool& flag) {
   int64_t v;
-  if (!ReadInt(lines, key, v)) return false;
+  if (!ReadInt(text, v)) return false;
   flag = (v & 0x7F) != 0;  // only the low seven bits of the stored field count
   return true;
 }
 
+constexpr bool kExtended = std::numeric_limits<Real>::digits == 64;
+// Powers of ten that the 64-bit mantissa holds exactly (5^27 < 2^64).
+constexpr int kExactPowers = 28;
+constexpr auto kPowersOfTen = [] {
+  std::array<Real, kExactPowers> p{};
+  p[0] = 1;
+  for (int i = 1; i < kExactPowers; ++i) p[i] = p[i - 1] * 10;
+  return p;
+}();
+
+// A plain number without exponent and blanks, of at most 19 significant digits and 27
+// decimals, as the writer writes coordinates: digits and power of ten are then exact, and
+// one division rounds once, to the value strtold gives. False for any other text.
+bool ReadShortDecimal(std::string_view text, Real& value) {
+  if (!kExtended) return false;
+  size_t i = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) ++i;
+  uint64_t digits = 0;
+  int significant = 0, decimals = 0;
+  bool point = false, any = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '.' && !point) {
+      point = true;
+      continue;
+    }
+    if (c < '0' || c > '9') return false;
+    any = true;
+    decimals += point;
+    if (significant == 0 && c == '0') continue;
+    if (++significant > 19) return false;
+    digits = digits * 10 + static_cast<uint64_t>(c - '0');
+  }
+  if (!any || decimals >= kExactPowers) return false;
+  const Real magnitude = static_cast<Real>(digits) / kPowersOfTen[static_cast<size_t>(decimals)];
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
 // A coordinate beyond CoordinateLimit is no pixel of anything: unreadable like a word.
-bool ReadReal(const TSectionLines& lines, const std::string& key, Real& value) {
-  try {
-    value = PlainNumber(SectionValue(lines, key));
-  } catch (const MensoldeError&) {
-    return false;
+bool ReadReal(std::string_view text, Real& value) {
+  if (!ReadShortDecimal(text, value)) {
+    try {
+      value = PlainNumber(std::string(text));
+    } catch (const MensoldeError&) {
+      return false;
+    }
   }
   return std::fabs(value) <= CoordinateLimit;
 }
 
 std::string ColorText(TColor c) { return std::to_string(static_cast<int32_t>(c)); }
 
-}  // namespace
-
-std::string SectionValue(const TSectionLines& lines, std::string_view key) {
-  // A line's key runs to its first "=", so a key without one matches exactly the lines
-  // that have "=" right after a case-blind copy of it.
-  if (key.find('=') != std::string_view::npos) return {};
-  const size_t n = key.size();
-  for (const std::string& line : lines)
-    if (line.size() > n && line[n] == '=' && SameKey(std::string_view(line).substr(0, n), key))
-      return line.substr(n + 1);
-  return {};
+// What "%.15Lg" makes of 15 significant digits, in the file's form: trailing zeros
+// dropped, an exponent with "E" and without "+" or leading zeros.
+std::string GeneralFromDigits(bool negative, uint64_t digits, int exponent) {
+  char d[15];
+  for (int i = 14; i >= 0; --i, digits /= 10) d[i] = static_cast<char>('0' + digits % 10);
+  int last = 14;  // the last digit that is not a trailing zero
+  while (last > 0 && d[last] == '0') --last;
+  std::string out;
+  if (negative) out += '-';
+  if (exponent >= -4 && exponent < 15) {
+    if (exponent >= 0) {
+      out.append(d, static_cast<size_t>(exponent) + 1);
+      if (last > exponent) out.append(1, '.').append(d + exponent + 1, static_cast<size_t>(last - exponent));
+    } else {
+      out.append("0.").append(static_cast<size_t>(-exponent - 1), '0').append(d, static_cast<size_t>(last) + 1);
+    }
+    return out;
+  }
+  out += d[0];
+  if (last > 0) out.append(1, '.').append(d + 1, static_cast<size_t>(last));
+  return out.append(exponent < 0 ? "E-" : "E").append(std::to_string(exponent < 0 ? -exponent : exponent));
 }
 
-// Written without regard to the process's locale (printf would write "35,5" under a
-// German one), and never as a text that does not read back ("inf", "nan").
+}  // namespace
+
+void TSectionLines::Add(std::string_view key, std::string_view value) {
+  entries_.push_back({text_.size(), key.size(), value.size()});
+  text_.append(key).append(value);
+}
+
+void TSectionLines::AddLine(std::string_view line) {
+  const size_t eq = line.find('=');
+  if (eq != std::string_view::npos) Add(line.substr(0, eq), line.substr(eq + 1));
+}
+
+std::string SectionValue(const TSectionLines& lines, std::string_view key) {
+  return std::string(FindValue(lines, key));
+}
+
+// printf's "%.15Lg", written without regard to the process's locale (printf would write
+// "35,5" under a German one), and never as a text that does not read back ("inf", "nan").
 std::string GeneralText(Real v) {
   v = BoundedCoordinate(v);
   if (v == 0) return "0";  // no "-0"
   if (std::fabs(v) < 1e15L && v == std::trunc(v)) return std::to_string(static_cast<int64_t>(v));  // most coordinates
-  char buf[64];
-  const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
-  std::string text(buf, res.ptr);
-  const size_t e = text.find('e');
-  if (e == std::string::npos) return text;
-  std::string mantissa = text.substr(0, e);
-  std::string exponent = text.substr(e + 1);
-  bool negative = !exponent.empty() && exponent[0] == '-';
-  if (!exponent.empty() && (exponent[0] == '-' || exponent[0] == '+')) exponent.erase(0, 1);
-  const size_t digits = exponent.find_first_not_of('0');
-  exponent = digits == std::string::npos ? "0" : exponent.substr(digits);
-  return mantissa + "E" + (negative ? "-" : "") + exponent;
+  uint64_t digits;
+  int exponent;
+  SignificantDigits(std::fabs(v), 15, digits, exponent);
+  return GeneralFromDigits(std::signbit(v), digits, exponent);
 }
 
 std::string LengthText(Real pixels) { return FixedText(pixels * PixelFactor, 2); }
@@ -174,25 +309,27 @@ void TDrawObject::SaveToFile(TFigureWriter& out) const {
 }
 
 bool TDrawObject::ReadFromFile(const TSectionLines& lines) {
+  using Slot = TSectionIndex::Slot;
+  const TSectionIndex at(lines);
   // The first missing or malformed value ends the reading; what was read stays.
   [&] {
-    if (!ReadColor(lines, "LC", Options.Linienfarbe)) return;
-    if (!ReadColor(lines, "NC", Options.Zahlenfarbe)) return;
-    if (!ReadColor(lines, "BC", Options.Hintergrundfarbe)) return;
-    if (!ReadColor(lines, "FC", Options.FillColor)) return;
-    if (!ReadFlag(lines, "DI", Options.Diagonale)) return;
-    if (!ReadFlag(lines, "SH", Options.Bemasst)) return;
-    if (!ReadFlag(lines, "TR", Options.Transparent)) return;
-    if (!ReadFlag(lines, "MI", Options.KreisMitte)) return;
-    if (!ReadFlag(lines, "FI", Options.Fill)) return;
+    if (!ReadColor(at.Option(Slot::LC), Options.Linienfarbe)) return;
+    if (!ReadColor(at.Option(Slot::NC), Options.Zahlenfarbe)) return;
+    if (!ReadColor(at.Option(Slot::BC), Options.Hintergrundfarbe)) return;
+    if (!ReadColor(at.Option(Slot::FC), Options.FillColor)) return;
+    if (!ReadFlag(at.Option(Slot::DI), Options.Diagonale)) return;
+    if (!ReadFlag(at.Option(Slot::SH), Options.Bemasst)) return;
+    if (!ReadFlag(at.Option(Slot::TR), Options.Transparent)) return;
+    if (!ReadFlag(at.Option(Slot::MI), Options.KreisMitte)) return;
+    if (!ReadFlag(at.Option(Slot::FI), Options.Fill)) return;
     int64_t n;
-    if (!ReadInt(lines, "Points", n)) return;
+    if (!ReadInt(at.Option(Slot::Points), n)) return;
     // Derived points are stored too; Finish derives them again from these.
     const int64_t keep = std::min<int64_t>(n, ConstructionPoints());
     for (int64_t i = 0; i < keep; ++i) {
       Real x, y;
-      if (!ReadReal(lines, "X" + std::to_string(i), x)) return;
-      if (!ReadReal(lines, "Y" + std::to_string(i), y)) return;
+      if (!ReadReal(at.Coordinate('X', i), x)) return;
+      if (!ReadReal(at.Coordinate('Y', i), y)) return;
       NewPoint(x, y);
     }
   }();

@@ -2,7 +2,10 @@
 // The base of every measuring figure: points, name, options, building state, and the
 // one table of virtual operations that the figure kinds fill in.
 
+#include <concepts>
 #include <cstdint>
+#include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,8 +23,44 @@ class TFigureWriter {
   virtual bool WriteValue(const std::string& key, const std::string& value) = 0;
 };
 
-// The key=value lines of one section of the figures file.
-using TSectionLines = std::vector<std::string>;
+// The key=value lines of one section of the figures file, held as keys and values. Made
+// from "key=value" texts, where the key runs to the first "=" (a text without one has no
+// key and is left out), or filled pair by pair by the file reader, which uses one for
+// every section of a file.
+class TSectionLines {
+ public:
+  TSectionLines() = default;
+  TSectionLines(std::initializer_list<std::string_view> lines) {
+    for (std::string_view line : lines) AddLine(line);
+  }
+  template <std::input_iterator It>
+    requires std::convertible_to<std::iter_reference_t<It>, std::string_view>
+  TSectionLines(It first, It last) {
+    for (; first != last; ++first) AddLine(*first);
+  }
+
+  void Clear() {
+    text_.clear();
+    entries_.clear();
+  }
+  void Add(std::string_view key, std::string_view value);
+  void AddLine(std::string_view line);
+  size_t Count() const { return entries_.size(); }
+  std::string_view Key(size_t i) const {
+    return std::string_view(text_).substr(entries_[i].Start, entries_[i].KeyLength);
+  }
+  std::string_view Value(size_t i) const {
+    const Entry& e = entries_[i];
+    return std::string_view(text_).substr(e.Start + e.KeyLength, e.ValueLength);
+  }
+
+ private:
+  struct Entry {
+    size_t Start, KeyLength, ValueLength;
+  };
+  std::string text_;  // keys and values one after the other
+  std::vector<Entry> entries_;
+};
 // The text after the first "=" of the first line whose key equals key without regard
 // to (ASCII) case; the empty text when there is none.
 std::string SectionValue(const TSectionLines& lines, std::string_view key);

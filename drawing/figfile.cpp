@@ -36,20 +36,20 @@ int64_t MemberCountOf(const TSectionLines& lines) {
 }  // namespace
 
 bool TFigureFileWriter::BeginSection(const std::string& header) {
-  if (!Flush()) return false;
+  // Whole sections at a time, so that the file is written in few large pieces.
+  constexpr size_t kPiece = 64 * 1024;
+  if (failed_ || (pending_.size() >= kPiece && !Flush())) return false;
   // A line end inside a name would break the file's structure.
   std::string unique = header;
   std::replace_if(unique.begin(), unique.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
   std::string key = Lower(unique);
-  if (used_.count(key) != 0) {
+  if (!used_.insert(key).second) {
     const std::string base = unique;
-    int& n = next_.try_emplace(key, 2).first->second;
+    int& n = next_.try_emplace(std::move(key), 2).first->second;
     do {
       unique = base + " #" + std::to_string(n++);
-      key = Lower(unique);
-    } while (used_.count(key) != 0);
+    } while (!used_.insert(Lower(unique)).second);
   }
-  used_.insert(std::move(key));
   pending_.append(1, '[').append(unique).append("]\r\n");
   return true;
 }
@@ -66,28 +66,25 @@ bool TFigureFileWriter::Flush() {
   return !failed_;
 }
 
-std::vector<TIniSection> ReadIniSections(TextFileReader& file, size_t* stray) {
-  std::vector<TIniSection> sections;
-  std::string line;
-  while (file.ReadLine(line)) {
+bool TIniSectionReader::Next(TSectionLines& lines) {
+  lines.Clear();
+  std::string_view line;
+  while (!inSection_) {  // up to the first header
+    if (!file_.ReadLine(line)) return false;
     const std::string_view text = Trim(line);
     if (text.empty() || text[0] == ';') continue;
-    if (text[0] == '[') {
-      const size_t close = text.find(']');
-      sections.push_back({std::string(Trim(text.substr(1, close == std::string_view::npos ? close : close - 1))), {}});
-      continue;
-    }
-    const size_t eq = text.find('=');
-    if (sections.empty() || eq == std::string_view::npos) {  // outside a section, or no value
-      if (stray && sections.empty()) ++*stray;
-      continue;
-    }
-    const std::string_view key = Trim(text.substr(0, eq)), value = Trim(text.substr(eq + 1));
-    std::string& kept = sections.back().Lines.emplace_back();
-    kept.reserve(key.size() + 1 + value.size());
-    kept.append(key).append(1, '=').append(value);
+    if (text[0] == '[') inSection_ = true;
+    else ++stray_;
   }
-  return sections;
+  while (file_.ReadLine(line)) {
+    const std::string_view text = Trim(line);
+    if (text.empty() || text[0] == ';') continue;
+    if (text[0] == '[') return true;  // the next section's header
+    const size_t eq = text.find('=');
+    if (eq != std::string_view::npos) lines.Add(Trim(text.substr(0, eq)), Trim(text.substr(eq + 1)));
+  }
+  inSection_ = false;
+  return true;
 }
 
 std::vector<std::string> LoadReportLines(const TLoadReport& report) {
@@ -132,18 +129,19 @@ TLoadResult LoadFigures(const std::string& fileName, TObjList& list, int* skippe
 
 TLoadResult LoadFiguresFrom(TextFileReader& file, TObjList& list, TLoadReport& report) {
   report = {};
-  size_t stray = 0;
-  const std::vector<TIniSection> sections = ReadIniSections(file, &stray);
-  if (sections.empty() && stray > 0) return TLoadResult::NotFigures;
+  TIniSectionReader sections(file);
+  TSectionLines lines;
+  bool anySection = false;
   int64_t remaining = 0;     // member sections still owed to the innermost compound
   TObjList* target = &list;  // none while the members of a compound left out are passed over
   int depth = 0;             // how many compounds enclose the figures of target
-  for (const TIniSection& section : sections) {
+  while (sections.Next(lines)) {
+    anySection = true;
     if (remaining == 0) {
       target = &list;
       depth = 0;
     }
-    const std::string type = SectionValue(section.Lines, "TY");
+    const std::string type = SectionValue(lines, "TY");
     const int kind = FigureClassRowOf(type);
     if (kind < 0) return TLoadResult::UnknownType;
     const bool compound = IsCompoundKind(kind);
@@ -153,7 +151,7 @@ TLoadResult LoadFiguresFrom(TextFileReader& file, TObjList& list, TLoadReport& r
       target = nullptr;
     }
     if (!target) {
-      if (compound) remaining = MemberCountOf(section.Lines);
+      if (compound) remaining = MemberCountOf(lines);
       else if (remaining > 0) --remaining;
       continue;
     }
@@ -161,10 +159,10 @@ TLoadResult LoadFiguresFrom(TextFileReader& file, TObjList& list, TLoadReport& r
     TDrawObject* f = owner->NewObj(-1, type);
     if (compound) {
       target = AsCompound(f)->FCompoundObjects.get();
-      remaining = MemberCountOf(section.Lines);
+      remaining = MemberCountOf(lines);
       ++depth;
     }
-    if (!f->ReadFromFile(section.Lines)) {
+    if (!f->ReadFromFile(lines)) {
       // Too few points for its kind: left out rather than half made, and with it the
       // compound it belongs to.
       list.Delete(list.Count() - 1);
@@ -177,5 +175,6 @@ TLoadResult LoadFiguresFrom(TextFileReader& file, TObjList& list, TLoadReport& r
     }
     if (!compound && remaining > 0) --remaining;
   }
+  if (!anySection && sections.Stray() > 0) return TLoadResult::NotFigures;
   return TLoadResult::Ok;
 }

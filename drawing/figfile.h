@@ -28,7 +28,7 @@ inline constexpr int MaxCompoundDepth = 64;
 
 // Writes sections to a text file. Headers are made unique within the file (without
 // regard to case, as readers look them up): a repeated name gets " #2", " #3", ...
-// A section is written as one piece when the next begins or at Flush.
+// The text goes to the file in pieces of some 64 KB and at Flush.
 class TFigureFileWriter : public TFigureWriter {
  public:
   explicit TFigureFileWriter(TextFileWriter& file) : file_(file) {}
@@ -45,17 +45,23 @@ class TFigureFileWriter : public TFigureWriter {
   std::unordered_map<std::string, int> next_;   // the next suffix to try for a name
 };
 
-// One section of an INI-form text: its header and its key=value lines, with blanks
-// around keys and values removed.
-struct TIniSection {
-  std::string Header;
-  TSectionLines Lines;
-};
+// Reads the sections of an INI-form text one after the other, each into the same lines,
+// so a file of any length is read with the memory of one section. Sections are kept apart
+// even when their headers repeat, so each figure of a file reads its own lines. Blanks
+// around keys and values are removed; lines without "=" are passed over.
+class TIniSectionReader {
+ public:
+  explicit TIniSectionReader(TextFileReader& file) : file_(file) {}
+  // The key=value lines of the next section; false at the end of the text.
+  bool Next(TSectionLines& lines);
+  // Lines before the first section that are neither blank nor comments.
+  size_t Stray() const { return stray_; }
 
-// Every section of an INI-form text in file order. Sections are kept apart even when
-// their headers repeat, so each figure of a file reads its own lines. Lines outside any
-// section that are neither blank nor comments are counted in *stray.
-std::vector<TIniSection> ReadIniSections(TextFileReader& file, size_t* stray = nullptr);
+ private:
+  TextFileReader& file_;
+  bool inSection_ = false;  // a header has been read, its lines come next
+  size_t stray_ = 0;
+};
 
 enum class TSaveResult { Ok, CannotCreate, WriteError };
 // NotFigures: no text, or text without a single section.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Time of one `mensolde-cli convert` on the shipped catalogue, side by side in one run with
-# a process that does nothing (/bin/true): the absolute times and their ratio.
+# a process that does nothing (/bin/true): the absolute times and their ratio; with valgrind
+# also the instructions of one run, which do not depend on the load of the machine.
 # Usage: scripts/bench-cli.sh [BUILD_DIR] [OTHER_CLI ...]   (default: build)
 #   OTHER_CLI: further mensolde-cli programs (e.g. an older build) timed in the same run.
 set -eu
@@ -15,6 +16,16 @@ for cli in "${clis[@]}"; do
   [ -x "$cli" ] || { echo "mensolde-cli fehlt: $cli" >&2; exit 1; }
   "$cli" "${args[@]}" >/dev/null
 done
+
+if command -v valgrind >/dev/null 2>&1; then
+  for program in "${clis[@]}" "$nothing"; do
+    if [ "$program" = "$nothing" ]; then run=("$nothing"); else run=("$program" "${args[@]}"); fi
+    count=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null "${run[@]}" 2>&1 >/dev/null |
+            sed -n 's/.*refs: *//p')
+    echo "$program: ${count:-?} Befehle je Aufruf"
+  done
+  echo
+fi
 
 if command -v hyperfine >/dev/null 2>&1; then
   commands=()

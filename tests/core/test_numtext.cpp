@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <cmath>
 #include <limits>
+#include <random>
+#include <vector>
 
 #include "core/numtext.h"
 
@@ -59,6 +61,57 @@ TEST(FixedText, RoundsTheEighteenDigitExpansionHalvesAwayFromZero) {
   for (const auto& c : cases)
     EXPECT_EQ(FixedText(c.x, c.digits, c.width), c.text) << "x=" << static_cast<double>(c.x)
                                                          << " digits=" << c.digits;
+}
+
+// The digits printf writes for a magnitude: what the exact arithmetic has to meet.
+void PrintfDigits(Real magnitude, int count, uint64_t& digits, int& exponent) {
+  char buf[80];
+  std::snprintf(buf, sizeof buf, "%.*Le", count - 1, magnitude);
+  digits = 0;
+  const char* p = buf;
+  for (; *p && *p != 'e'; ++p)
+    if (*p >= '0' && *p <= '9') digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+  exponent = std::atoi(p + 1);
+}
+
+TEST(SignificantDigits, AreTheDigitsPrintfWrites) {
+  std::mt19937_64 rng(11);
+  std::vector<Real> values = {1, 0.5L, 1.0L / 3, 2.0L / 3, 0.01L, 1e-4L, 9.9995L, 1.005L, 123.456L, 1e18L, 1e300L,
+                              1e-300L, std::numeric_limits<Real>::max(), std::numeric_limits<Real>::denorm_min()};
+  // Powers of ten and their neighbours, where the count of digits before the point changes.
+  for (int k = -8; k <= 21; ++k) {
+    const Real p = std::pow(10.0L, static_cast<Real>(k));
+    values.insert(values.end(), {p, std::nextafter(p, 0.0L), std::nextafter(p, 2 * p)});
+  }
+  // Exact halves at the last digit kept (1, 15 and 18 digits): integers plus a half, and
+  // odd multiples of 1/2^k whose decimal expansion ends one digit further with a 5.
+  for (int count : {1, 15, 18}) {
+    for (int k = 1; k <= 6; ++k) {
+      for (int i = 0; i < 300; ++i) {
+        const int whole = count + 1 - k;  // digits before the point
+        if (whole < 1) continue;
+        const uint64_t low = static_cast<uint64_t>(std::pow(10.0L, whole - 1));
+        const uint64_t n = low + rng() % (9 * low);
+        const uint64_t odd = 2 * (rng() % (1u << (k - 1))) + 1;
+        const unsigned __int128 scaled = (static_cast<unsigned __int128>(n) << k) + odd;
+        if (scaled >> 64 != 0) continue;
+        values.push_back(std::ldexp(static_cast<Real>(static_cast<uint64_t>(scaled)), -k));
+      }
+    }
+  }
+  // Any mantissa from far below to far above the measures.
+  for (int i = 0; i < 40000; ++i)
+    values.push_back(std::ldexp(static_cast<Real>(rng() | (1ull << 63)), static_cast<int>(rng() % 200) - 150));
+  for (Real v : values) {
+    for (int count : {1, 2, 6, 15, 17, 18, 19}) {
+      uint64_t want, got;
+      int wantExponent, gotExponent;
+      PrintfDigits(v, count, want, wantExponent);
+      SignificantDigits(v, count, got, gotExponent);
+      ASSERT_EQ(got, want) << static_cast<double>(v) << " count " << count;
+      ASSERT_EQ(gotExponent, wantExponent) << static_cast<double>(v) << " count " << count;
+    }
+  }
 }
 
 TEST(FixedText, HugeDecimalCountStaysBounded) {

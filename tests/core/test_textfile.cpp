@@ -99,6 +99,14 @@ TEST_F(TextFileTest, Windows1252RoundTripsEveryByte) {
   for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
   EXPECT_EQ(Windows1252FromUtf8(Utf8FromWindows1252(all)), all);
   EXPECT_EQ(Utf8FromWindows1252("\x80\x9F\xFF"), "€Ÿÿ");
+  // A character outside ASCII anywhere in a long run of ASCII, also where one is read in
+  // pieces of several bytes.
+  for (size_t at = 0; at < 20; ++at) {
+    std::string text(19, 'a');
+    text.insert(at, "\xDF");
+    EXPECT_EQ(Utf8FromWindows1252(text), std::string(at, 'a') + "ß" + std::string(19 - at, 'a'));
+    EXPECT_EQ(Windows1252FromUtf8(Utf8FromWindows1252(text)), text);
+  }
   // Unmappable characters and broken UTF-8 become "?".
   EXPECT_EQ(Windows1252FromUtf8("a→b😀c\xFF" "d"), "a?b?c?d");
 }

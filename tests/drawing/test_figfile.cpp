@@ -3,9 +3,12 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <sstream>
 
 #include "core/settings.h"
@@ -154,6 +157,126 @@ TEST_F(FigFile, LineIsWrittenKeyByKey) {
             "[Strecke2]\r\nTY=TLine\r\nLC=255\r\nNC=65280\r\nBC=0\r\nFC=16711680\r\nDI=0\r\nSH=1\r\nTR=0\r\n"
             "MI=0\r\nFI=0\r\nPoints=3\r\nX0=35.5\r\nY0=-0.25\r\nX1=0.333333333333333\r\nY1=1E20\r\n"
             "X2=17.9166666666667\r\nY2=5E19\r\n");
+}
+
+// A figure of the given row with its points set as they are, as the writer finds them.
+std::unique_ptr<TDrawObject> Figure(int row, const std::string& name,
+                                    std::initializer_list<std::pair<Real, Real>> pts) {
+  std::unique_ptr<TDrawObject> f = CreateFigure(row);
+  f->Name = name;
+  for (auto [x, y] : pts) f->NewPoint(x, y);
+  f->SetStatus(-1);
+  return f;
+}
+
+// Every kind, options of every kind, names that repeat or hold umlauts and line ends,
+// compounds with and without members, and coordinates of every form the writer knows:
+// whole, halves, fractions rounded to 15 digits, tiny and huge ones with an exponent,
+// values that round up to a power of ten, and ones clamped at the limit.
+TEST_F(FigFile, MixedFiguresAreWrittenByteForByteAsEver) {
+  TObjList list;
+  list.Append(Figure(KindLine, "Strecke1", {{10, 20}, {110, 20}, {60, 20}}));
+  auto reck = Figure(KindReck, "Rechteck Süd", {{1.0L / 3, -2.0L / 3}, {std::sqrt(2.0L) * 1000, -0.0L},
+                                                {123456789012345.67L, 999999999999999.9L}, {1e15L, -1e15L},
+                                                {0.0001L, 0.00012345L}, {9.87654321e-5L, -1e-300L},
+                                                {1e301L, -1e4000L}, {2.5L, -7.25L}});
+  reck->Options = {0xFFFFFFFF, 0x80000000, 0x7FFFFFFF, true, true, false, true, true, true, true, true, 0};
+  list.Append(std::move(reck));
+  list.Append(Figure(KindSquare, "strecke1", {{0.1L, 0.7L}, {1e-5L, 99999.99999999999L}}));
+  list.Append(Figure(KindCircle, "Strecke1", {{3359, 1432}, {3402, 1455}, {3380.5L, 1443.5L}}));
+  list.Append(Figure(KindArc, "Bogen\r\n5", {{1730.6483736362L, 528.125L}, {-0.5L, 4e-4L}, {5e-5L, 1e14L + 0.5L}}));
+  auto ratio = CreateFigure(KindRatio);
+  ratio->Name = "Ratio6";
+  AsCompound(ratio.get())->Add(Figure(KindLine, "Strecke1", {{0, 0}, {0, -100}, {0, -50}}));
+  AsCompound(ratio.get())->Add(Figure(KindLine, "Strecke2", {{0, -100}, {-100, -100}}));
+  ratio->SetStatus(-1);
+  list.Append(std::move(ratio));
+  auto outer = CreateFigure(KindCompound);
+  outer->Name = "Verbund7";
+  AsCompound(outer.get())->Add(Figure(KindReady, "ReadyMade1", {}));
+  AsCompound(outer.get())->Add(Figure(KindCircle, "Kreis2", {{1e-4L, -1e-4L}}));
+  list.Append(std::move(outer));
+  list.Append(Figure(KindLine, "", {}));
+
+  ASSERT_EQ(SaveFigures(PathOf("out.txt"), list), TSaveResult::Ok);
+  // Written by the writer as it was before it was made fast; "|" stands for CR LF.
+  std::string expected =
+      "[Strecke1]|TY=TLine|LC=255|NC=65280|BC=0|FC=16711680|DI=0|SH=1|TR=0|MI=0|FI=0|Points=3|"
+      "X0=10|Y0=20|X1=110|Y1=20|X2=60|Y2=20|"
+      "[Rechteck S\xFC" "d]|TY=TReck|LC=-1|NC=-2147483648|BC=2147483647|FC=0|DI=1|SH=0|TR=1|MI=1|FI=1|Points=8|"
+      "X0=0.333333333333333|Y0=-0.666666666666667|X1=1414.2135623731|Y1=0|X2=123456789012346|Y2=1E15|"
+      "X3=1E15|Y3=-1E15|X4=0.0001|Y4=0.00012345|X5=9.87654321E-5|Y5=-1E-300|X6=1E300|Y6=-1E300|X7=2.5|Y7=-7.25|"
+      "[strecke1 #2]|TY=TSquare|LC=255|NC=65280|BC=0|FC=16711680|DI=0|SH=1|TR=0|MI=0|FI=0|Points=2|"
+      "X0=0.1|Y0=0.7|X1=1E-5|Y1=100000|"
+      "[Strecke1 #3]|TY=TCircle|LC=255|NC=65280|BC=0|FC=16711680|DI=0|SH=1|TR=0|MI=0|FI=0|Points=3|"
+      "X0=3359|Y0=1432|X1=3402|Y1=1455|X2=3380.5|Y2=1443.5|"
+      "[Bogen  5]|TY=TArc|LC=255|NC=65280|BC=0|FC=16711680|DI=0|SH=1|TR=0|MI=0|FI=0|Points=3|"
+      "X0=1730.6483736362|Y0=528.125|X1=-0.5|Y1=0.0004|X2=5E-5|Y2=100000000000000|"
+      "[Ratio6]|TY=TRatio|Objects=2|"
+      "[Strecke1 #4]|TY=TLine|LC=255|NC=65280|BC=0|FC=16711680|DI=0|SH=1|TR=0|MI=0|FI=0|Points=3|"
+      "X0=0|Y0=0|X1=0|Y1=-100|X2=0|Y2=-50|"
+      "[Strecke2]|TY=TLine|LC=255|NC=65280|BC=0|FC=16711680|DI=0|SH=1|TR=0|MI=0|FI=0|Points=2|"
+      "X0=0|Y0=-100|X1=-100|Y1=-100|"
+      "[Verbund7]|TY=TCompound|Objects=2|"
+      "[ReadyMade1]|TY=TReady|Objects=0|"
+      "[Kreis2]|TY=TCircle|LC=255|NC=65280|BC=0|FC=16711680|DI=0|SH=1|TR=0|MI=0|FI=0|Points=1|"
+      "X0=0.0001|Y0=-0.0001|"
+      "[]|TY=TLine|LC=255|NC=65280|BC=0|FC=16711680|DI=0|SH=1|TR=0|MI=0|FI=0|Points=0|";
+  for (size_t bar = expected.find('|'); bar != std::string::npos; bar = expected.find('|', bar))
+    expected.replace(bar, 1, "\r\n");
+  EXPECT_EQ(ReadBytes(PathOf("out.txt")), expected);
+}
+
+// "%.15Lg" in the file's form ("1E20", "1.5E-7"): how coordinates were written when printf
+// wrote them.
+std::string PrintfGeneral(Real v) {
+  char buf[80];
+  std::snprintf(buf, sizeof buf, "%.15Lg", v);
+  const std::string text = buf;
+  const size_t e = text.find('e');
+  if (e == std::string::npos) return text;
+  return text.substr(0, e) + "E" + std::to_string(std::atoi(text.c_str() + e + 1));
+}
+
+TEST_F(FigFile, CoordinatesAreWrittenAsPrintfWroteThemAndReadAsStrtoldReadsThem) {
+  std::mt19937_64 rng(5);
+  std::vector<Real> values = {0.5L, -0.25L, 1e14L + 0.5L, 999999999999999.5L, 99999.999999999995L, 1e-4L,
+                              std::nextafter(1e-4L, 0.0L), 1e-5L, 1e15L, 1e300L, -1e-300L, 1.0L / 3};
+  for (int i = 0; i < 30000; ++i) {
+    const Real mantissa = static_cast<Real>(rng() | (1ull << 63));
+    values.push_back(std::ldexp(mantissa, static_cast<int>(rng() % 140) - 120) * (rng() % 2 ? 1 : -1));
+    values.push_back(std::round(mantissa / (1ull << 40)) / (1 << (rng() % 12)));  // pixels and halves of them
+  }
+  // Texts as the writer writes them and as other programs might: leading and trailing
+  // zeros, a "+", many digits before or after the point.
+  std::vector<std::string> texts;
+  for (Real v : values) {
+    EXPECT_EQ(GeneralText(v), PrintfGeneral(v)) << static_cast<double>(v);
+    texts.push_back(GeneralText(v));
+  }
+  for (int i = 0; i < 30000; ++i) {
+    std::string t = std::string(rng() % 3 == 0 ? "-" : rng() % 5 == 0 ? "+" : "");
+    for (int n = static_cast<int>(rng() % 21); n > 0; --n) t += static_cast<char>('0' + rng() % 10);
+    if (rng() % 4 != 0) t += '.';
+    for (int n = static_cast<int>(rng() % 32); n > 0; --n) t += static_cast<char>('0' + rng() % 10);
+    if (t.find_first_of("0123456789") != std::string::npos) texts.push_back(t);
+  }
+  std::string file;
+  for (size_t i = 0; i + 3 < texts.size(); i += 4)
+    file += "[L]\r\nTY=TLine\r\nLC=0\r\nNC=0\r\nBC=0\r\nFC=0\r\nDI=0\r\nSH=0\r\nTR=0\r\nMI=0\r\nFI=0\r\n"
+            "Points=2\r\nX0=" + texts[i] + "\r\nY0=" + texts[i + 1] + "\r\nX1=" + texts[i + 2] + "\r\nY1=" +
+            texts[i + 3] + "\r\n";
+  TObjList list;
+  ASSERT_EQ(LoadText(file, list), TLoadResult::Ok);
+  ASSERT_EQ(static_cast<size_t>(list.Count()), texts.size() / 4);
+  for (size_t i = 0; i + 3 < texts.size(); i += 4) {
+    const TDrawObject& f = *list.ObjNr(static_cast<int>(i / 4));
+    const Real read[] = {f.EPt(0).X, f.EPt(0).Y, f.EPt(1).X, f.EPt(1).Y};
+    for (size_t k = 0; k < 4; ++k) {
+      const Real want = PlainNumber(texts[i + k]);
+      ASSERT_TRUE(read[k] == want && std::signbit(read[k]) == std::signbit(want)) << texts[i + k];
+    }
+  }
 }
 
 TEST_F(FigFile, EveryKindComesBackWithItsPointsAndStoredOptions) {
