@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 #include <tuple>
 
@@ -121,6 +123,43 @@ std::vector<QRect> OpenFrames(const QWidget* except, const QWidget* anchor) {
   return frames;
 }
 
+// The frame that Place allows for is a guess until the window manager has framed the window
+// (and early on, with no framed window to learn from, a short one). Once the real frame shows,
+// a frame that reaches off its screen is fitted onto it again.
+class FrameWatch : public QObject {
+ public:
+  explicit FrameWatch(QWidget* window) : QObject(window), window_(window) {
+    window->installEventFilter(this);
+    age_.start();
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show)
+      QTimer::singleShot(0, this, [this] { Check(); });
+    return false;
+  }
+
+ private:
+  void Check() {
+    constexpr qint64 Watched = 3000;  // ms; a frame comes within a moment of the showing
+    if (age_.elapsed() > Watched) return deleteLater();
+    if (!window_->isVisible()) return;
+    const QRect frame = window_->frameGeometry();
+    if (frame == window_->geometry()) return;  // not framed yet
+    const QRect fitted = FitOnScreens(frame, AvailableScreens());
+    if (fitted != frame) {
+      window_->resize(window_->size() - (frame.size() - fitted.size()));
+      window_->move(fitted.topLeft());
+    }
+    deleteLater();
+  }
+
+  QWidget* window_;
+  QElapsedTimer age_;
+};
+
 void Place(QWidget* window) {
   window->setProperty(PlacedProperty, true);
   const QMargins margins = FrameMargins(window);
@@ -147,6 +186,7 @@ void Place(QWidget* window) {
   if (inner != window->size()) window->resize(inner);
   // Before the window is made, this is the frame's place (afterwards, that of its inside).
   window->move(frame.topLeft());
+  if (!(window->windowFlags() & Qt::FramelessWindowHint)) new FrameWatch(window);
 }
 
 }  // namespace
