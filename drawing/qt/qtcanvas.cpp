@@ -8,6 +8,7 @@
 #include <QPen>
 #include <QPolygon>
 #include <QRect>
+#include <QStaticText>
 #include <QString>
 #include <algorithm>
 #include <cmath>
@@ -131,17 +132,62 @@ struct TQtCanvas::LabelFont {
     font.setPixelSize(pixelSize);
     return font;
   }
-  // Measuring a label lays it out once more; a redraw shows the same labels again.
-  int Width(const std::string& text, const QString& s) {
-    if (Widths.size() >= 4096) Widths.clear();  // bounded: values come and go while dragging
-    const auto [it, added] = Widths.try_emplace(text, 0);
-    if (added) it->second = Metrics.horizontalAdvance(s);
+  // Laying a label out (shaping) costs far more than drawing its glyphs, and a redraw shows
+  // the same labels again: each text is laid out once and kept, with its width.
+  struct Laid {
+    QStaticText Text;
+    int Width = 0;
+    // The label drawn on its background field, for drawing over the image: one copy instead
+    // of blending every glyph. Made for one pair of colours; none where the text's ink
+    // reaches out of the field (the field could not carry it).
+    QImage Picture;
+    QRgb PictureInk = 0, PictureField = 0;
+    bool Overhangs = false;
+  };
+  Laid& Layout(const std::string& text) {
+    if (Texts.size() >= 4096) Texts.clear();  // bounded: values come and go while dragging
+    const auto [it, added] = Texts.try_emplace(text);
+    if (added) {
+      const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+      it->second.Text.setTextFormat(Qt::PlainText);
+      it->second.Text.setText(s);
+      it->second.Text.prepare(QTransform(), Font);
+      it->second.Width = Metrics.horizontalAdvance(s);
+    }
     return it->second;
+  }
+  const QImage* Picture(Laid& laid, QRgb ink, QRgb field) {
+    if (laid.Overhangs) return nullptr;
+    if (!laid.Picture.isNull() && laid.PictureInk == ink && laid.PictureField == field) return &laid.Picture;
+    const int m = PixelSize, w = laid.Width, h = Metrics.height();
+    QImage framed(w + 2 * m, h + 2 * m, QImage::Format_RGB32);
+    framed.fill(field);
+    const QRgb background = framed.pixel(0, 0);
+    {
+      QPainter painter(&framed);
+      painter.setFont(Font);
+      painter.setPen(QColor::fromRgb(ink));
+      painter.drawStaticText(QPoint(m, m), laid.Text);
+    }
+    for (int y = 0; y < framed.height(); ++y) {
+      const QRgb* row = reinterpret_cast<const QRgb*>(framed.constScanLine(y));
+      const bool inside = y >= m && y < m + h;
+      for (int x = 0; x < framed.width(); ++x)
+        if ((!inside || x < m || x >= m + w) && row[x] != background) {
+          laid.Overhangs = true;
+          laid.Picture = QImage();
+          return nullptr;
+        }
+    }
+    laid.Picture = framed.copy(m, m, w, h);
+    laid.PictureInk = ink;
+    laid.PictureField = field;
+    return &laid.Picture;
   }
   int PixelSize;
   QFont Font;
   QFontMetrics Metrics;
-  std::unordered_map<std::string, int> Widths;
+  std::unordered_map<std::string, Laid> Texts;
 };
 
 TQtCanvas::TQtCanvas(QImage* image) : image_(image) {}
@@ -290,11 +336,18 @@ void TQtCanvas::TextOut(TScreenPoint at, const std::string& text) {
   const int size = LabelPixelSize(Font.Height);
   if (!labelFont_ || labelFont_->PixelSize != size) labelFont_ = std::make_unique<LabelFont>(size);
   if (p->font() != labelFont_->Font) p->setFont(labelFont_->Font);
-  const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-  const QFontMetrics& metrics = labelFont_->Metrics;
+  LabelFont::Laid& laid = labelFont_->Layout(text);
+  if (Brush.Style == TBrushStyle::Solid && Pen.Mode == TPenMode::Copy && laid.Width > 0) {
+    const QImage* picture =
+        labelFont_->Picture(laid, ToQColor(Font.Color).rgb(), ToQColor(Brush.Color).rgb());
+    if (picture) {
+      p->drawImage(QPoint(at.x, at.y), *picture);
+      return;
+    }
+  }
   if (Brush.Style == TBrushStyle::Solid)
-    p->fillRect(QRect(at.x, at.y, labelFont_->Width(text, s), metrics.height()), ToQColor(Brush.Color));
+    p->fillRect(QRect(at.x, at.y, laid.Width, labelFont_->Metrics.height()), ToQColor(Brush.Color));
   p->setPen(ToQColor(Font.Color));
   p.PenChanged();
-  p->drawText(QPoint(at.x, at.y + metrics.ascent()), s);  // at the baseline: no layout pass
+  p->drawStaticText(QPoint(at.x, at.y), laid.Text);
 }

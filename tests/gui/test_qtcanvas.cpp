@@ -2,7 +2,10 @@
 // copy-mode shapes land where the figures ask.
 
 #include <QColor>
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
+#include <QPainter>
 #include <QObject>
 #include <QTest>
 
@@ -203,6 +206,50 @@ class TestQtCanvas : public QObject {
     QVERIFY(ink);
     QCOMPARE(TQtCanvas::LabelPixelSize(5), TQtCanvas::MinLabelPixelSize);
     QCOMPARE(TQtCanvas::LabelPixelSize(-20), 20);
+  }
+
+  // Labels are laid out once and kept, and over a field drawn from a kept picture; what lands
+  // on the image must be what a plain drawText at the baseline gives, with or without a
+  // field, drawn over or inverted, and again from what was kept.
+  void keptLabelsDrawAsPlainText() {
+    for (const bool field : {false, true})
+    for (const TPenMode mode : {TPenMode::Copy, TPenMode::Xor}) {
+      QImage picture(240, 60, QImage::Format_RGB32);
+      for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgb(x, y * 4, (x * y) & 0xFF));
+      QImage expected = picture;
+      QImage drawn = picture;
+      TQtCanvas canvas(&drawn);
+      canvas.Pen.Mode = mode;
+      canvas.Font.Color = 0x20C040;
+      canvas.Brush.Style = field ? TBrushStyle::Solid : TBrushStyle::Clear;
+      canvas.Brush.Color = 0x102030;
+      const std::vector<std::string> texts{"123.45", "-0.07", "3 1/3 : 17", "Äqu 9"};
+      for (int round = 0; round < 2; ++round) {  // the second from the kept layouts
+        drawn = picture;
+        canvas.SetImage(&drawn);
+        for (size_t i = 0; i < texts.size(); ++i) canvas.TextOut({5 + 57 * int(i), 20}, texts[i]);
+      }
+      {
+        QPainter painter(&expected);
+        painter.setCompositionMode(mode == TPenMode::Xor ? QPainter::RasterOp_SourceXorDestination
+                                                         : QPainter::CompositionMode_SourceOver);
+        QFont font;
+        font.setPixelSize(TQtCanvas::LabelPixelSize(canvas.Font.Height));
+        painter.setFont(font);
+        painter.setPen(QColor(0x40, 0xC0, 0x20));
+        const QFontMetrics metrics(font);
+        for (size_t i = 0; i < texts.size(); ++i) {
+          const QString text = QString::fromUtf8(texts[i].c_str());
+          if (field)
+            painter.fillRect(QRect(5 + 57 * int(i), 20, metrics.horizontalAdvance(text), metrics.height()),
+                             QColor(0x30, 0x20, 0x10));
+          painter.drawText(QPoint(5 + 57 * int(i), 20 + metrics.ascent()), text);
+        }
+      }
+      QVERIFY(drawn != picture);
+      QVERIFY(drawn == expected);
+    }
   }
 
   void withoutAnImageNothingHappens() {
