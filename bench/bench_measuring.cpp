@@ -164,14 +164,17 @@ void BM_DragStep(benchmark::State& state) {
 }
 BENCHMARK(BM_DragStep)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// The full redraw: the clean capture, every figure, the window repainted.
+// The full redraw: the clean capture, every figure (range 1: 1 with the window repainted, which
+// on the offscreen platform converts the picture for its backing store).
 void BM_ReDraw(benchmark::State& state) {
   FakeOverlay(static_cast<int>(state.range(0)));
+  const bool repaint = state.range(1) != 0;
   for (auto _ : state) {
     App.FPixel->ReDraw();
-    QCoreApplication::processEvents();
+    if (repaint) QCoreApplication::processEvents();
   }
+  if (!repaint) QCoreApplication::processEvents();
 }
-BENCHMARK(BM_ReDraw)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReDraw)->Args({1000, 0})->Args({1000, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
