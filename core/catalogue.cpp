@@ -1,5 +1,6 @@
 #include "core/catalogue.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -62,7 +63,8 @@ int TCatalogue::Depth(int index) const {
 void TCatalogue::Clear() {
   nodes_.clear();
   texts_.clear();
-  lastTop_ = currentCat_ = lastUnit_ = -1;
+  otherNames_.clear();
+  lastTop_ = currentCat_ = lastUnit_ = namesFor_ = -1;
 }
 
 void TCatalogue::Reserve(size_t textBytes, size_t entries) {
@@ -96,7 +98,7 @@ void TCatalogue::AddCategoryLine(const std::string& line) {
   node.Picture = node.SelectedPicture = static_cast<int8_t>(CategoryPicture(line));
   Append(node, name, -1, lastTop_);
   currentCat_ = lastTop_;
-  lastUnit_ = -1;
+  lastUnit_ = namesFor_ = -1;
 }
 
 void TCatalogue::AddUnitLine(const std::string& line) {
@@ -123,14 +125,42 @@ void TCatalogue::AddUnitLine(const std::string& line) {
     value.Picture = value.SelectedPicture = valuePictures[i - 1];
     Append(value, fields[i], unitIndex, previousValue);
   }
+  namesFor_ = unitIndex;
 }
 
 void TCatalogue::AddLine(const std::string& line) {
+  if (line.compare(0, 2, ";=") == 0) {
+    AddOtherNamesLine(line);
+    return;
+  }
+  namesFor_ = -1;
   if (line.empty() || line[0] == ';') return;
   if (line.find('[') != std::string::npos)
     AddCategoryLine(line);
   else
     AddUnitLine(line);
+}
+
+void TCatalogue::AddOtherNamesLine(const std::string& line) {
+  if (namesFor_ < 0) return;
+  for (size_t start = 2; start <= line.size();) {
+    size_t tab = line.find('\t', start);
+    if (tab == std::string::npos) tab = line.size();
+    if (tab > start) {  // two tabs in a row name nothing
+      otherNames_.push_back({namesFor_, static_cast<uint32_t>(texts_.size()), static_cast<uint32_t>(tab - start)});
+      texts_.append(line, start, tab - start);
+    }
+    start = tab + 1;
+  }
+}
+
+std::vector<std::string_view> TCatalogue::OtherNames(int unitEntry) const {
+  std::vector<std::string_view> names;
+  auto it = std::lower_bound(otherNames_.begin(), otherNames_.end(), unitEntry,
+                             [](const OtherName& n, int unit) { return n.Unit < unit; });
+  for (; it != otherNames_.end() && it->Unit == unitEntry; ++it)
+    names.push_back(std::string_view(texts_).substr(it->TextStart, it->TextLength));
+  return names;
 }
 
 int TCatalogue::ResolveUnitIndex(int index) const {
