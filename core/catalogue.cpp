@@ -325,7 +325,7 @@ void LoadCatalogueBytes(TCatalogue& catalogue, const std::string& bytes) {
   });
 }
 
-void AppendUnitLine(const TUnit& unit, const std::string& fileName) {
+std::string AppendUnitLine(const TUnit& unit, const std::string& fileName) {
   // A name that would not read back as the name of this one unit line (a tab, a line end,
   // an end-of-file mark, "[" or a leading ";") would corrupt the catalogue or lose the unit.
   for (unsigned char c : unit.Name)
@@ -355,4 +355,5 @@ void AppendUnitLine(const TUnit& unit, const std::string& fileName) {
   if (!file.WriteLine(line) || !file.Close())
     throw MensoldeError("Die Einheit " + Quoted(unit.Name) + " konnte nicht in die Datei " + Quoted(fileName) +
                         " geschrieben werden (ist der Datenträger voll?); die Datei ist unverändert.");
+  return line;
 }

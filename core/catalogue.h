@@ -156,5 +156,6 @@ void LoadCatalogue(TCatalogue& catalogue, const std::string& fileName = Catalogu
 void LoadCatalogueBytes(TCatalogue& catalogue, const std::string& bytes);
 // Throws MensoldeError when the file cannot be opened or written (it then stays as it was),
 // when the name would not read back as this one unit line, or when the factor is 0 or
-// factor or offset are not finite.
-void AppendUnitLine(const TUnit& unit, const std::string& fileName = CatalogueFileName);
+// factor or offset are not finite. Answers the line as written, which AddLine takes as the
+// file's next start will.
+std::string AppendUnitLine(const TUnit& unit, const std::string& fileName = CatalogueFileName);

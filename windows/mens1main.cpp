@@ -400,7 +400,11 @@ void TFMain::UpdateUnits(int target) {
 
 void TFMain::AddUnit(const TUnit& unit) {
   UpdateUnits(0);
-  AppendUnitLine(unit);
+  // Through the chooser, which offers the unit at once.
+  if (App.FTree)
+    App.FTree->AppendUnit(unit);
+  else
+    AppendUnitLine(unit);
 }
 
 void TFMain::Recalc() {

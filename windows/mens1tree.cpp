@@ -72,6 +72,26 @@ void TUnitModel::ShowAll() {
   endResetModel();
 }
 
+void TUnitModel::CatalogueGrew() {
+  const int had = static_cast<int>(first_.size()) - 2;
+  const int count = catalogue_.Count();
+  if (count == had) return;
+  const auto& entries = catalogue_.Entries();
+  bool oneUnit = !Filtered() && entries[had].Level == 1;
+  for (int i = had + 1; oneUnit && i < count; ++i) oneUnit = entries[i].Parent == had;
+  if (!oneUnit) {
+    beginResetModel();
+    Build();
+    endResetModel();
+    return;
+  }
+  const int parent = entries[had].Parent;
+  const int row = ChildCount(parent);
+  beginInsertRows(IndexOfEntry(parent), row, row);
+  Build();
+  endInsertRows();
+}
+
 void TUnitModel::SetPictures(std::vector<QPixmap> pictures, std::vector<QPixmap> large) {
   pictures_ = std::move(pictures);
   large_ = std::move(large);
@@ -226,7 +246,7 @@ constexpr int SearchHeight = 22;
 }  // namespace
 
 TFTree::TFTree(QWidget* parent, const std::string& catalogueFile, const QString& picturesFile)
-    : QWidget(parent, Qt::Tool) {
+    : QWidget(parent, Qt::Tool), catalogueFile_(catalogueFile) {
   setObjectName(QStringLiteral("FTree"));
   setWindowTitle(QStringLiteral("Einheit wählen"));
   resize(259, 215 + SearchHeight);  // outer size 267 by 243 and the search field
@@ -502,6 +522,13 @@ bool TFTree::eventFilter(QObject* watched, QEvent* event) {
   if (watched == EdSuche && event->type() == QEvent::KeyPress && SearchKey(static_cast<QKeyEvent*>(event)))
     return true;
   return QWidget::eventFilter(watched, event);
+}
+
+void TFTree::AppendUnit(const TUnit& unit) {
+  const std::string line = AppendUnitLine(unit, catalogueFile_);
+  catalogue_.AddLine(line);
+  model_->CatalogueGrew();
+  if (model_->Filtered()) EdSucheChanged();
 }
 
 void TFTree::OKBtnClick() {

@@ -47,6 +47,8 @@ class TUnitModel : public QAbstractItemModel {
   void ShowOnly(const std::vector<int>& units);
   void ShowAll();
   bool Filtered() const { return filtered_; }
+  // Takes in the entries the catalogue gained at its end: a unit line's as inserted rows.
+  void CatalogueGrew();
 
   QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
   QModelIndex parent(const QModelIndex& child) const override;
@@ -135,6 +137,11 @@ class TFTree : public QWidget {
   // The pictures cut from the tree bitmap (16x16 each); empty when it could not be read.
   const std::vector<QPixmap>& Pictures() const { return pictures_; }
 
+  // Adds a unit to the end of the catalogue file and, at once, to the tree: at the end of
+  // the last category, with the index it will have at the next start. Throws MensoldeError
+  // when the file cannot take it (the tree then stays as it was).
+  void AppendUnit(const TUnit& unit);
+
   QLineEdit* EdSuche = nullptr;  // typed words filter the tree
   TUnitsView* Units = nullptr;
   QPushButton* OKBtn = nullptr;
@@ -166,6 +173,7 @@ class TFTree : public QWidget {
   void EscapePressed();              // clears the search, or with none cancels
   void StepMatch(int direction);
 
+  std::string catalogueFile_;
   TCatalogue catalogue_;
   TUnitMatcher matcher_{catalogue_};
   TUnitModel* model_ = nullptr;

@@ -345,13 +345,21 @@ TEST(CatalogueFile, FilesThatAreNoCatalogueAreRefusedWithTheirReason) {
 TEST(CatalogueFile, AppendEndsAnUnterminatedLastLineAndReadsBack) {
   TempDir dir;
   std::string path = dir.File("mens1.txt", "[K]\t1\r\nm\t1");
-  AppendUnitLine(TUnit{0.3048L, -0.25L, 12, "Fuß (engl.)"}, path);
-  AppendUnitLine(TUnit{1.0L / 3, 0, 0, "Drittel"}, path);
+  // The running program adds each line as written and must then hold what a start reads.
+  TCatalogue running;
+  LoadCatalogue(running, path);
+  running.AddLine(AppendUnitLine(TUnit{0.3048L, -0.25L, 12, "Fuß (engl.)"}, path));
+  running.AddLine(AppendUnitLine(TUnit{1.0L / 3, 0, 0, "Drittel"}, path));
   EXPECT_EQ(TempDir::Read(path),
             "[K]\t1\r\nm\t1\r\nFu\xDF (engl.)\t0.3048\t-0.25\r\nDrittel\t0.333333333333333333\t0\r\n");
 
   TCatalogue c;
   LoadCatalogue(c, path);
+  ASSERT_EQ(running.Count(), c.Count());
+  for (int i = 0; i < c.Count(); ++i) {
+    EXPECT_EQ(running.Entries()[i].Text, c.Entries()[i].Text) << i;
+    EXPECT_EQ(running.Entries()[i].Parent, c.Entries()[i].Parent) << i;
+  }
   TUnit m, foot;
   c.LookupUnit(m, 1);
   EXPECT_EQ(m.Factor, 1);  // the old last line is intact

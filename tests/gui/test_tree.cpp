@@ -576,6 +576,54 @@ class TestTree : public QObject {
     QCOMPARE(wired.main.LabelZu->text(), QString(" Elle"));
   }
 
+  // A unit made with "Neu" is offered at once, where a new start will have it: at the end
+  // of the last category, under the same index; a search finds it too.
+  void newUnitIsOfferedAtOnce() {
+    QFile::remove("eigene.txt");
+    QVERIFY(QFile::copy("mens1.txt", "eigene.txt"));
+    TFTree tree(nullptr, "eigene.txt");
+    TFMain main;
+    App.FTree = &tree;
+    App.FMain = &main;
+    main.Catalogue = &tree.Catalogue();
+    main.BtnVonClick();
+    QTest::keyClicks(tree.EdSuche, "hof");
+    QVERIFY(tree.LbKeineEinheit->isVisible());
+
+    main.AddUnit(TUnit{1.9L, 0, 0, "Klafter (Hof)"});
+    QCOMPARE(tree.Catalogue().Count(), 21);
+    QCOMPARE(TFTree::IndexOf(tree.Units->currentIndex()), 18);
+    QVERIFY(!tree.LbKeineEinheit->isVisible());
+    tree.EdSuche->clear();
+    QCOMPARE(tree.Model()->rowCount(tree.IndexAt(13)), 3);
+    QCOMPARE(tree.IndexAt(18).data().toString(), QString("Klafter (Hof)"));
+    QCOMPARE(tree.IndexAt(18).parent(), tree.IndexAt(13));
+    QCOMPARE(tree.Model()->rowCount(tree.IndexAt(18)), 2);  // factor and offset
+    main.AddUnit(TUnit{2.5L, 0, 0, "Rute (Hof)"});
+
+    // The same tree as a new start reads.
+    TFTree restarted(nullptr, "eigene.txt");
+    QCOMPARE(restarted.Catalogue().Count(), tree.Catalogue().Count());
+    for (int i = 0; i < tree.Catalogue().Count(); ++i) {
+      QCOMPARE(tree.IndexAt(i).data().toString(), restarted.IndexAt(i).data().toString());
+      QCOMPARE(TFTree::IndexOf(tree.IndexAt(i).parent()), TFTree::IndexOf(restarted.IndexAt(i).parent()));
+      QCOMPARE(tree.IndexAt(i).row(), restarted.IndexAt(i).row());
+    }
+
+    // Chosen like any other unit.
+    tree.Units->setCurrentIndex(tree.IndexAt(21));
+    tree.OKBtnClick();
+    main.FormActivate();
+    QCOMPARE(main.LabelVon->text(), QString(" Rute (Hof)"));
+
+    // A unit the file cannot take leaves the tree as it was.
+    const int count = tree.Catalogue().Count();
+    QVERIFY_THROWS_EXCEPTION(MensoldeError, main.AddUnit(TUnit{1, 0, 0, "Elle [alt]"}));
+    QCOMPARE(tree.Catalogue().Count(), count);
+    QCOMPARE(tree.Model()->rowCount(tree.IndexAt(13)), 4);
+    App = AppWindows{};
+  }
+
   // F1 in each of these windows opens its own help topic.
   void f1OpensEachWindowsTopic() {
     TFTree tree;
