@@ -398,6 +398,14 @@ void TFMain::UpdateUnits(int target) {
   LookupUnits();
 }
 
+void TFMain::FindStoredUnits(const std::string& editionMapFile) {
+  if (!Catalogue) return;
+  EditionMap firstEdition;
+  if (!Settings.VonName || !Settings.ZuName) firstEdition = ReadEditionMap(*Catalogue, editionMapFile);
+  FromIndex = StoredUnitIndex(*Catalogue, FromIndex, Settings.VonName, firstEdition);
+  ToIndex = StoredUnitIndex(*Catalogue, ToIndex, Settings.ZuName, firstEdition);
+}
+
 void TFMain::AddUnit(const TUnit& unit) {
   UpdateUnits(0);
   // Through the chooser, which offers the unit at once.

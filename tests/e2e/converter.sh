@@ -60,6 +60,7 @@ xdotool key e
 ended || fail "the program did not end on \"&Ende\""
 wait "$program" || fail "the program ended with an error"
 grep -q '"Zu"=dword:00000003' "$store" || fail "settings file lacks the units"
+grep -q '"ZuName"="Probe"' "$store" || fail "settings file lacks the units' names"
 grep -q '"FillColor"=dword:00ff0000' "$store" || fail "settings file lacks the settings"
 grep -q '"FMain.Left"=dword:' "$store" || fail "settings file lacks the window positions"
 echo "e2e converter: OK"
