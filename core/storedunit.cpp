@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <set>
+#include <string_view>
 
 #include "core/numtext.h"
 #include "core/textfile.h"
@@ -24,10 +25,12 @@ EditionMap ReadEditionMap(const TCatalogue& catalogue, const std::string& fileNa
     } catch (const MensoldeError&) {
     }
   }
-  std::set<std::string> named;
+  std::set<std::string_view> units, named;
+  for (int i = 0; i < catalogue.Count(); ++i)
+    if (catalogue.Entries()[i].Level == 1) units.insert(catalogue.EntryText(i));
   for (const auto& entry : map) named.insert(entry.second);
   size_t present = 0;
-  for (const std::string& name : named) present += catalogue.FindUnit(name) >= 0;
+  for (std::string_view name : named) present += units.count(name);
   if (present * 10 < named.size() * 9) map.clear();
   return map;
 }

@@ -477,14 +477,8 @@ void TFTree::StepMatch(int direction) {
 
 bool TFTree::SearchKey(QKeyEvent* event) {
   if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+  if (EnterOrEscape(event, [this] { OKBtnClick(); }, [this] { EscapePressed(); })) return true;
   switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      OKBtnClick();
-      return true;
-    case Qt::Key_Escape:
-      EscapePressed();
-      return true;
     case Qt::Key_Up:
     case Qt::Key_Down:
       if (model_->Filtered()) {
