@@ -106,7 +106,31 @@ void LoadCliCatalogue(TCatalogue& catalogue, const CliOptions& options) {
   }
 }
 
+namespace {
+
+// The unit typed words mean; throws when none or several.
+int MatchedUnit(const TUnitMatcher& matcher, const std::string& text, const TCatalogue& catalogue) {
+  std::vector<int> found = matcher.FindNamed(text);
+  if (found.size() != 1) found = matcher.Find(text);
+  if (found.size() == 1) return found.front();
+  if (found.empty()) throw RangeError("Die Einheit „" + text + "“ steht nicht im Katalog.");
+  constexpr size_t kListed = 10;
+  std::string list;
+  for (size_t i = 0; i < found.size() && i < kListed; ++i)
+    list += (i ? ", „" : "„") + std::string(catalogue.EntryText(found[i])) + "“";
+  if (found.size() > kListed) list += " und " + std::to_string(found.size() - kListed) + " weitere";
+  throw RangeError("„" + text + "“ passt auf " + std::to_string(found.size()) + " Einheiten: " + list +
+                   ". Bitte genauer angeben.");
+}
+
+}  // namespace
+
 TUnit LookupCliUnit(const TCatalogue& catalogue, const std::string& text) {
+  const TUnitMatcher matcher(catalogue);
+  return LookupCliUnit(catalogue, matcher, text);
+}
+
+TUnit LookupCliUnit(const TCatalogue& catalogue, const TUnitMatcher& matcher, const std::string& text) {
   TUnit unit;
   try {
     bool isIndex = text.size() > 1 && text[0] == '#';
@@ -126,7 +150,7 @@ TUnit LookupCliUnit(const TCatalogue& catalogue, const std::string& text) {
       catalogue.LookupUnit(unit, static_cast<int>(index));
     } else {
       int found = catalogue.FindUnit(text);
-      if (found < 0) throw RangeError("Die Einheit „" + text + "“ steht nicht im Katalog.");
+      if (found < 0) found = MatchedUnit(matcher, text, catalogue);
       catalogue.LookupUnit(unit, found);
     }
   } catch (const MensoldeError& e) {

@@ -8,6 +8,7 @@
 
 #include "core/catalogue.h"
 #include "core/convert.h"
+#include "core/unitmatch.h"
 
 using CliArgs = std::vector<std::string>;
 
@@ -37,8 +38,11 @@ std::string TrimBlanks(const std::string& text);
 Real ReadCliValue(const std::string& text);
 // Throws CliError(ExitBadCatalogue).
 void LoadCliCatalogue(TCatalogue& catalogue, const CliOptions& options);
-// "#N" is an absolute index, anything else the name of the first unit so named.
-// Throws CliError(ExitBadUnit).
+// "#N" is an absolute index; anything else the name of the first unit so named, else the
+// unit the chooser's search finds: one named so whatever the case and accents, or the only
+// one that holds every word. Throws CliError(ExitBadUnit), naming the units when several
+// match. The matcher indexes the catalogue once for many lookups.
+TUnit LookupCliUnit(const TCatalogue& catalogue, const TUnitMatcher& matcher, const std::string& text);
 TUnit LookupCliUnit(const TCatalogue& catalogue, const std::string& text);
 
 // Writes reports to standard error and remembers whether an error was among them.

@@ -8,8 +8,9 @@ extern const char* const CliUsage_convert =
     "  mensolde-cli convert [--catalogue DATEI] [--digits N] [--fraction] [--max-denominator N]\n"
     "                       [--tolerance X] WERT VON ZU\n"
     "  mensolde-cli convert --batch [Optionen]   < Zeilen WERT<TAB>VON<TAB>ZU\n"
-    "      VON und ZU: Name einer Einheit oder #Index; Exit-Code 0 ok, 1 Aufruf,\n"
-    "      2 Wert unlesbar oder Ergebnis außerhalb des Zahlenbereichs, 3 Einheit unbekannt oder\n"
+    "      VON und ZU: Name einer Einheit, #Index oder Suchwörter, die genau eine Einheit\n"
+    "      finden (wie in der Einheitenauswahl); Exit-Code 0 ok, 1 Aufruf, 2 Wert unlesbar oder\n"
+    "      Ergebnis außerhalb des Zahlenbereichs, 3 Einheit unbekannt, mehrdeutig oder\n"
     "      unbrauchbar (Faktor 0), 4 Katalog fehlt";
 
 namespace {
@@ -27,6 +28,7 @@ CalcResult CheckedCalculate(Real value, const TUnit& from, const TUnit& to, cons
 }
 
 int ConvertBatch(const TCatalogue& catalogue, const TSettings& settings) {
+  const TUnitMatcher matcher(catalogue);
   int exitCode = ExitOk;
   // Lines of any length; stdio rather than iostreams, whose set-up alone costs a one-shot
   // conversion more than its own work.
@@ -55,8 +57,8 @@ int ConvertBatch(const TCatalogue& catalogue, const TSettings& settings) {
         start = tab + 1;
       }
       Real value = ReadCliValue(fields[0]);
-      TUnit from = LookupCliUnit(catalogue, fields[1]);
-      TUnit to = LookupCliUnit(catalogue, fields[2]);
+      TUnit from = LookupCliUnit(catalogue, matcher, fields[1]);
+      TUnit to = LookupCliUnit(catalogue, matcher, fields[2]);
       result = CheckedCalculate(value, from, to, settings).ResultText;
     } catch (const CliError& e) {
       PrintCliError("Zeile " + std::to_string(lineNumber) + ": " + e.Message);
@@ -103,8 +105,9 @@ int CliRun_convert(const CliArgs& args) {
   Real value = ReadCliValue(valueText);
   TCatalogue catalogue;
   LoadCliCatalogue(catalogue, options);
-  TUnit from = LookupCliUnit(catalogue, options.Positional[1]);
-  TUnit to = LookupCliUnit(catalogue, options.Positional[2]);
+  const TUnitMatcher matcher(catalogue);
+  TUnit from = LookupCliUnit(catalogue, matcher, options.Positional[1]);
+  TUnit to = LookupCliUnit(catalogue, matcher, options.Positional[2]);
   CalcResult result = CheckedCalculate(value, from, to, settings);
   std::printf("%s\n", result.ResultText.c_str());
   if (result.Difference != 0) {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 #include <malloc.h>
@@ -108,5 +109,25 @@ void BM_TreeModelOf10MBCatalogue(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TreeModelOf10MBCatalogue)->Unit(benchmark::kMillisecond);
+
+// One keystroke in the search field of the shown chooser: the tree filtered and shown
+// anew. Arg 0: a word a few units hold; 1: one that every unit holds.
+void BM_SearchKeystrokeIn10MBCatalogue(benchmark::State& state) {
+  const QTemporaryDir& folder = Prepare();
+  TFTree tree(nullptr, folder.filePath(QStringLiteral("mens1.txt")).toStdString(), QString());
+  tree.show();
+  QCoreApplication::processEvents();
+  const QString typed = state.range(0) == 0 ? QStringLiteral("nr. 12345") : QStringLiteral("fuss");
+  tree.EdSuche->setText(typed);  // the catalogue indexed for searching
+  QCoreApplication::processEvents();
+  bool shorter = true;  // one letter on, one letter off: each setting is a change
+  for (auto _ : state) {
+    tree.EdSuche->setText(shorter ? typed.chopped(1) : typed);
+    QCoreApplication::processEvents();
+    shorter = !shorter;
+  }
+  state.counters["matches"] = static_cast<double>(tree.Model()->rowCount());
+}
+BENCHMARK(BM_SearchKeystrokeIn10MBCatalogue)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

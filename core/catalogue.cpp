@@ -1,5 +1,6 @@
 #include "core/catalogue.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -63,7 +64,8 @@ int TCatalogue::Depth(int index) const {
 void TCatalogue::Clear() {
   nodes_.clear();
   texts_.clear();
-  lastTop_ = currentCat_ = lastUnit_ = -1;
+  otherNames_.clear();
+  lastTop_ = currentCat_ = lastUnit_ = namesFor_ = -1;
 }
 
 void TCatalogue::Reserve(size_t textBytes, size_t entries) {
@@ -96,7 +98,7 @@ void TCatalogue::AddCategoryLine(std::string_view line) {
   node.Picture = node.SelectedPicture = static_cast<int8_t>(CategoryPicture(line));
   Append(node, name, -1, lastTop_);
   currentCat_ = lastTop_;
-  lastUnit_ = -1;
+  lastUnit_ = namesFor_ = -1;
 }
 
 void TCatalogue::AddUnitLine(std::string_view line) {
@@ -123,14 +125,42 @@ void TCatalogue::AddUnitLine(std::string_view line) {
     value.Picture = value.SelectedPicture = valuePictures[i - 1];
     Append(value, fields[i], unitIndex, previousValue);
   }
+  namesFor_ = unitIndex;
 }
 
 void TCatalogue::AddLine(std::string_view line) {
+  if (line.compare(0, 2, ";=") == 0) {
+    AddOtherNamesLine(line);
+    return;
+  }
+  namesFor_ = -1;
   if (line.empty() || line[0] == ';') return;
   if (line.find('[') != std::string_view::npos)
     AddCategoryLine(line);
   else
     AddUnitLine(line);
+}
+
+void TCatalogue::AddOtherNamesLine(std::string_view line) {
+  if (namesFor_ < 0) return;
+  for (size_t start = 2; start <= line.size();) {
+    size_t tab = line.find('\t', start);
+    if (tab == std::string_view::npos) tab = line.size();
+    if (tab > start) {  // two tabs in a row name nothing
+      otherNames_.push_back({namesFor_, static_cast<uint32_t>(texts_.size()), static_cast<uint32_t>(tab - start)});
+      texts_.append(line, start, tab - start);
+    }
+    start = tab + 1;
+  }
+}
+
+std::vector<std::string_view> TCatalogue::OtherNames(int unitEntry) const {
+  std::vector<std::string_view> names;
+  auto it = std::lower_bound(otherNames_.begin(), otherNames_.end(), unitEntry,
+                             [](const OtherName& n, int unit) { return n.Unit < unit; });
+  for (; it != otherNames_.end() && it->Unit == unitEntry; ++it)
+    names.push_back(std::string_view(texts_).substr(it->TextStart, it->TextLength));
+  return names;
 }
 
 int TCatalogue::ResolveUnitIndex(int index) const {
@@ -309,7 +339,7 @@ void LoadCatalogueBytes(TCatalogue& catalogue, const std::string& bytes) {
   });
 }
 
-void AppendUnitLine(const TUnit& unit, const std::string& fileName) {
+std::string AppendUnitLine(const TUnit& unit, const std::string& fileName) {
   // A name that would not read back as the name of this one unit line (a tab, a line end,
   // an end-of-file mark, "[" or a leading ";") would corrupt the catalogue or lose the unit.
   for (unsigned char c : unit.Name)
@@ -339,4 +369,5 @@ void AppendUnitLine(const TUnit& unit, const std::string& fileName) {
   if (!file.WriteLine(line) || !file.Close())
     throw MensoldeError("Die Einheit " + Quoted(unit.Name) + " konnte nicht in die Datei " + Quoted(fileName) +
                         " geschrieben werden (ist der Datenträger voll?); die Datei ist unverändert.");
+  return line;
 }

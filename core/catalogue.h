@@ -91,6 +91,9 @@ class TCatalogue {
   void AddCategoryLine(std::string_view line);
   void AddUnitLine(std::string_view line);
   void AddLine(std::string_view line);  // decides the kind of line
+  // A ";=" line: other names of the unit whose line it follows, directly or below other
+  // such lines; anywhere else an ordinary comment. Names are separated by tabs.
+  void AddOtherNamesLine(std::string_view line);
   // Room for a file of this many text bytes, lines and tabs, so loading allocates once.
   void Reserve(size_t textBytes, size_t entries);
 
@@ -108,6 +111,9 @@ class TCatalogue {
 
   // The first unit entry in file order whose text is exactly name; -1 when none.
   int FindUnit(const std::string& name) const;
+  // The other names of a unit entry (";=" lines), in file order; valid until the catalogue
+  // changes.
+  std::vector<std::string_view> OtherNames(int unitEntry) const;
 
  private:
   struct Node {
@@ -128,6 +134,13 @@ class TCatalogue {
   int lastTop_ = -1;       // last top-level entry
   int currentCat_ = -1;    // current category
   int lastUnit_ = -1;      // last unit entry of the current category
+  // Other names by unit entry, ascending: unit, start and length in texts_.
+  struct OtherName {
+    int32_t Unit;
+    uint32_t TextStart, TextLength;
+  };
+  std::vector<OtherName> otherNames_;
+  int namesFor_ = -1;      // the unit a ";=" line now names; -1 after any other line
 };
 
 inline constexpr const char* CatalogueFileName = "mens1.txt";
@@ -143,5 +156,6 @@ void LoadCatalogue(TCatalogue& catalogue, const std::string& fileName = Catalogu
 void LoadCatalogueBytes(TCatalogue& catalogue, const std::string& bytes);
 // Throws MensoldeError when the file cannot be opened or written (it then stays as it was),
 // when the name would not read back as this one unit line, or when the factor is 0 or
-// factor or offset are not finite.
-void AppendUnitLine(const TUnit& unit, const std::string& fileName = CatalogueFileName);
+// factor or offset are not finite. Answers the line as written, which AddLine takes as the
+// file's next start will.
+std::string AppendUnitLine(const TUnit& unit, const std::string& fileName = CatalogueFileName);

@@ -340,6 +340,11 @@ class RegFileStore : public SettingsStore {
     v.text = value;
     return Put(name, std::move(v));
   }
+  bool DeleteValue(const std::string& name) override {
+    Value v;
+    v.kind = ValueKind::Deleted;
+    return Put(name, std::move(v));
+  }
 
  private:
   // One logical line of the file, kept as written so that unknown lines survive a save.
@@ -482,7 +487,8 @@ class RegFileStore : public SettingsStore {
       for (size_t k = 0; k < written_.size(); ++k) {
         if (done[k]) continue;
         done[k] = true;
-        pending.push_back(FormatValue(written_[k].first, written_[k].second));
+        if (written_[k].second.kind != ValueKind::Deleted)
+          pending.push_back(FormatValue(written_[k].first, written_[k].second));
       }
       out.insert(out.begin() + static_cast<long>(at), pending.begin(), pending.end());
     };
@@ -510,7 +516,8 @@ class RegFileStore : public SettingsStore {
       if (item.ours) {
         int k = writtenIndex(item.name);
         if (k >= 0) {
-          if (!done[k]) out.push_back(FormatValue(written_[k].first, written_[k].second));
+          if (!done[k] && written_[k].second.kind != ValueKind::Deleted)
+            out.push_back(FormatValue(written_[k].first, written_[k].second));
           done[k] = true;  // later copies of the same name would only shadow it
           continue;
         }

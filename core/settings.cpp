@@ -7,7 +7,7 @@ TSettings Settings;
 
 namespace {
 
-enum class Kind { Boolean, Integer, Colour, Real, Text };
+enum class Kind { Boolean, Integer, Colour, Real, Text, Name };  // Name: a text that may be missing
 
 struct Setting {
   const char* name;
@@ -27,6 +27,8 @@ const Setting kLoadOrder[] = {
     {"Grenzwert", Kind::Real, FIELD(Grenzwert)},
     {"Von", Kind::Integer, FIELD(Von)},
     {"Zu", Kind::Integer, FIELD(Zu)},
+    {"VonName", Kind::Name, FIELD(VonName)},
+    {"ZuName", Kind::Name, FIELD(ZuName)},
     {"Reihen-Summand", Kind::Real, FIELD(ReihenSummand)},
     {"Reihen-Faktor", Kind::Real, FIELD(ReihenFaktor)},
     {"Reihen-Dividend", Kind::Real, FIELD(ReihenDividend)},
@@ -53,8 +55,8 @@ const Setting kLoadOrder[] = {
 
 const char* const kSaveOrder[] = {
     "Ausgabe als Bruch", "Stellen", "Stellen Dreisatz", "Zeilen", "Maximaler Nenner", "Grenzwert",
-    "Reihen-Summand", "Reihen-Faktor", "Reihen-Dividend", "Von", "Zu", "BitmapHG", "BitmapLogo",
-    "AutoSnap", "CopyObj", "Linienfarbe", "Markierungsfarbe", "Hintergrundfarbe", "Zahlenfarbe",
+    "Reihen-Summand", "Reihen-Faktor", "Reihen-Dividend", "Von", "Zu", "VonName", "ZuName", "BitmapHG",
+    "BitmapLogo", "AutoSnap", "CopyObj", "Linienfarbe", "Markierungsfarbe", "Hintergrundfarbe", "Zahlenfarbe",
     "Transparent", "Bemasst", "SeitenProportion", "PunkteAnzeigen", "Diagonale", "DiagonaleZuerst",
     "KreisMitte", "Fill", "FillColor",
 };
@@ -62,7 +64,7 @@ const char* const kSaveOrder[] = {
 const Setting& ByName(const char* name) {
   for (const auto& s : kLoadOrder)
     if (std::strcmp(s.name, name) == 0) return s;
-  return kLoadOrder[0];  // unreachable: both tables name the same 28 values
+  return kLoadOrder[0];  // unreachable: both tables name the same values
 }
 
 // Reals are kept as an IEEE double, little-endian, whatever the machine.
@@ -118,16 +120,20 @@ bool ReadSetting(SettingsStore& store, const Setting& s, TSettings& settings, st
       *static_cast<Real*>(field) = value;
       return true;
     }
-    case Kind::Text: {
+    case Kind::Text:
+    case Kind::Name: {
       std::string text;
       if (!store.ReadString(s.name, text)) return false;
       if (text.size() > MaxSettingText) {
-        refused = std::string("„") + s.name + "“ ist mit " + std::to_string(text.size()) +
-                  " Zeichen länger als jeder Dateiname (höchstens " + std::to_string(MaxSettingText) +
-                  ") und wird nicht verwendet.";
+        refused = std::string("„") + s.name + "“ ist mit " + std::to_string(text.size()) + " Zeichen länger als " +
+                  (s.kind == Kind::Text ? "jeder Dateiname" : "jeder Name einer Einheit") + " (höchstens " +
+                  std::to_string(MaxSettingText) + ") und wird nicht verwendet.";
         return false;
       }
-      *static_cast<std::string*>(field) = std::move(text);
+      if (s.kind == Kind::Name)
+        *static_cast<std::optional<std::string>*>(field) = std::move(text);
+      else
+        *static_cast<std::string*>(field) = std::move(text);
       return true;
     }
   }
@@ -147,6 +153,11 @@ bool WriteSetting(SettingsStore& store, const Setting& s, TSettings& settings) {
       return store.WriteBinary(s.name, BytesOf(*static_cast<Real*>(field)));
     case Kind::Text:
       return store.WriteString(s.name, *static_cast<std::string*>(field));
+    case Kind::Name: {
+      // An unknown name must not leave an old one beside a new index.
+      const auto& name = *static_cast<std::optional<std::string>*>(field);
+      return name ? store.WriteString(s.name, *name) : store.DeleteValue(s.name);
+    }
   }
   return false;
 }

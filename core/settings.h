@@ -1,8 +1,9 @@
 #pragma once
-// The 28 user settings with their defaults, their per-user store and the window positions.
+// The user settings with their defaults, their per-user store and the window positions.
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,10 @@ struct TSettings {
   Real Grenzwert = 0.01L;           // "Grenzwert"
   int32_t Von = 0;                  // "Von": absolute catalogue index of the from-unit
   int32_t Zu = 0;                   // "Zu"
+  // "VonName", "ZuName": the names of the two units, by which they are found again when the
+  // catalogue has moved them; none in a store written before the names were kept.
+  std::optional<std::string> VonName;
+  std::optional<std::string> ZuName;
   Real ReihenSummand = 1;           // "Reihen-Summand"
   Real ReihenFaktor = 1;            // "Reihen-Faktor"
   Real ReihenDividend = 1;          // "Reihen-Dividend"
@@ -59,7 +64,8 @@ struct SettingBounds {
 constexpr SettingBounds StellenBounds{-1, 30};       // "Stellen", "Stellen Dreisatz"
 constexpr SettingBounds ZeilenBounds{0, 1000};       // "Zeilen"
 constexpr SettingBounds NennerBounds{0, 100000};     // "Maximaler Nenner"
-// The longest text setting: the longest path a file can be opened by.
+// The longest text setting: the longest path a file can be opened by, and far beyond any
+// unit's name.
 constexpr size_t MaxSettingText = 4096;
 
 // A per-user store of named, typed values (the registry's key "Software\Harlund\Mensolde").
@@ -79,6 +85,8 @@ class SettingsStore {
   virtual bool WriteDword(const std::string& name, uint32_t value) = 0;
   virtual bool WriteBinary(const std::string& name, const std::vector<uint8_t>& value) = 0;
   virtual bool WriteString(const std::string& name, const std::string& value) = 0;
+  // The value is gone from the store once it is closed; a missing one is no failure.
+  virtual bool DeleteValue(const std::string& name) = 0;
 };
 
 // The store as one file in registry-export form, saved atomically. A missing file is an

@@ -81,6 +81,7 @@ void CreateWindows() {
     App.FPixel = new TFPixel;    // binds the figures' drawing surface
     App.FTree = new TFTree;  // loads the catalogue; throws when it is missing
     App.FMain->Catalogue = &App.FTree->Catalogue();
+    App.FMain->FindStoredUnits();
     App.FAbout = new TFAbout;
   } catch (...) {
     DestroyWindows();

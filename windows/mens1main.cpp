@@ -398,9 +398,21 @@ void TFMain::UpdateUnits(int target) {
   LookupUnits();
 }
 
+void TFMain::FindStoredUnits(const std::string& editionMapFile) {
+  if (!Catalogue) return;
+  EditionMap firstEdition;
+  if (!Settings.VonName || !Settings.ZuName) firstEdition = ReadEditionMap(*Catalogue, editionMapFile);
+  FromIndex = StoredUnitIndex(*Catalogue, FromIndex, Settings.VonName, firstEdition);
+  ToIndex = StoredUnitIndex(*Catalogue, ToIndex, Settings.ZuName, firstEdition);
+}
+
 void TFMain::AddUnit(const TUnit& unit) {
   UpdateUnits(0);
-  AppendUnitLine(unit);
+  // Through the chooser, which offers the unit at once.
+  if (App.FTree)
+    App.FTree->AppendUnit(unit);
+  else
+    AppendUnitLine(unit);
 }
 
 void TFMain::Recalc() {

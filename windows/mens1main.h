@@ -10,6 +10,7 @@
 
 #include "core/catalogue.h"
 #include "core/convert.h"
+#include "core/storedunit.h"
 
 class QAction;
 class QComboBox;
@@ -119,6 +120,9 @@ class TFMain : public QWidget {
   void Recalc();
   void UpdateUnits(int target);
   void AddUnit(const TUnit& unit);
+  // At start-up, once the catalogue is there: the stored indices (settings Von, Zu) follow
+  // their units by the stored names, or by the first edition's map for a store without them.
+  void FindStoredUnits(const std::string& editionMapFile = EditionMapFileName);
   void FormActivate();
   void BtnVonClick();
   void BtnZuClick();

@@ -1,6 +1,6 @@
 #pragma once
 // The new-unit dialog: a name and how many metres a quantity of the unit makes; the unit
-// line is appended to the catalogue file and offered from the next start on.
+// line is appended to the catalogue file, and the unit chooser offers it at once.
 
 #include <QPointer>
 #include <QString>

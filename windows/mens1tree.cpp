@@ -1,12 +1,15 @@
 #include "windows/mens1tree.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPushButton>
@@ -25,15 +28,68 @@
 
 TUnitModel::TUnitModel(const TCatalogue& catalogue, QObject* parent)
     : QAbstractItemModel(parent), catalogue_(catalogue) {
-  const auto& entries = catalogue.Entries();
-  const int count = catalogue.Count();
+  Build();
+}
+
+void TUnitModel::Build() {
+  const auto& entries = catalogue_.Entries();
+  const int count = catalogue_.Count();
+  auto shown = [this](int entry) {
+    return !filtered_ || (static_cast<size_t>(entry) < shown_.size() && shown_[entry]);
+  };
   // Children counted per parent, then placed in entry order: each run stays ascending.
   first_.assign(static_cast<size_t>(count) + 2, 0);
-  for (const CatalogueEntry& entry : entries) ++first_[entry.Parent + 2];
+  std::vector<int32_t> parents(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    parents[i] = entries[i].Parent;
+    if (shown(i)) ++first_[parents[i] + 2];
+  }
   for (size_t i = 2; i < first_.size(); ++i) first_[i] += first_[i - 1];
-  children_.resize(static_cast<size_t>(count));
+  children_.resize(static_cast<size_t>(first_.back()));
   std::vector<int32_t> next(first_.begin(), first_.end() - 1);
-  for (int i = 0; i < count; ++i) children_[next[entries[i].Parent + 1]++] = i;
+  for (int i = 0; i < count; ++i)
+    if (shown(i)) children_[next[parents[i] + 1]++] = i;
+}
+
+void TUnitModel::ShowOnly(const std::vector<int>& units) {
+  beginResetModel();
+  const auto& entries = catalogue_.Entries();
+  shown_.assign(static_cast<size_t>(catalogue_.Count()), 0);
+  for (int unit : units) {
+    for (int e = unit; e >= 0 && !shown_[e]; e = entries[e].Parent) shown_[e] = 1;
+    for (int value = entries[unit].FirstChild; value >= 0; value = entries[value].NextSibling) shown_[value] = 1;
+  }
+  filtered_ = true;
+  Build();
+  endResetModel();
+}
+
+void TUnitModel::ShowAll() {
+  beginResetModel();
+  shown_.clear();
+  filtered_ = false;
+  Build();
+  endResetModel();
+}
+
+void TUnitModel::CatalogueGrew() {
+  const int had = static_cast<int>(first_.size()) - 2;
+  const int count = catalogue_.Count();
+  if (count == had) return;
+  const auto& entries = catalogue_.Entries();
+  bool oneUnit = !Filtered() && entries[had].Level == 1;
+  for (int i = had + 1; oneUnit && i < count; ++i) oneUnit = entries[i].Parent == had;
+  if (!oneUnit) {
+    beginResetModel();
+    Build();
+    endResetModel();
+    return;
+  }
+  const int parent = entries[had].Parent;
+  const int row = ChildCount(parent);
+  beginInsertRows(IndexOfEntry(parent), row, row);
+  Build();
+  endInsertRows();
 }
 
 void TUnitModel::SetPictures(std::vector<QPixmap> pictures, std::vector<QPixmap> large) {
@@ -46,12 +102,14 @@ int TUnitModel::RowOf(int entry) const {
   const int parent = catalogue_.Entries()[entry].Parent;
   const auto begin = children_.begin() + first_[parent + 1];
   const auto end = children_.begin() + first_[parent + 2];
-  return static_cast<int>(std::lower_bound(begin, end, entry) - begin);
+  const auto it = std::lower_bound(begin, end, entry);
+  return it != end && *it == entry ? static_cast<int>(it - begin) : -1;
 }
 
 QModelIndex TUnitModel::IndexOfEntry(int entry) const {
-  if (entry < 0 || entry >= catalogue_.Count()) return {};
-  return createIndex(RowOf(entry), 0, static_cast<quintptr>(entry));
+  if (entry < 0 || entry >= static_cast<int>(first_.size()) - 2) return {};
+  const int row = RowOf(entry);
+  return row < 0 ? QModelIndex() : createIndex(row, 0, static_cast<quintptr>(entry));
 }
 
 int TUnitModel::EntryOf(const QModelIndex& index) {
@@ -128,6 +186,13 @@ bool TUnitsView::TextCut(const QModelIndex& index) const {
   return itemDelegateForIndex(index)->sizeHint(option, index).width() > shown.width();
 }
 
+void TUnitsView::keyboardSearch(const QString& search) {
+  if (OnTyped)
+    OnTyped(search);
+  else
+    QTreeView::keyboardSearch(search);
+}
+
 bool TUnitsView::viewportEvent(QEvent* event) {
   if (event->type() == QEvent::ToolTip) {
     auto* help = static_cast<QHelpEvent*>(event);
@@ -175,15 +240,31 @@ void TUnitsView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 // --- TFTree ----------------------------------------------------------------------------
 
+namespace {
+// The search field sits above the tree, which keeps its size below it.
+constexpr int SearchHeight = 22;
+}  // namespace
+
 TFTree::TFTree(QWidget* parent, const std::string& catalogueFile, const QString& picturesFile)
-    : QWidget(parent, Qt::Tool) {
+    : QWidget(parent, Qt::Tool), catalogueFile_(catalogueFile) {
   setObjectName(QStringLiteral("FTree"));
   setWindowTitle(QStringLiteral("Einheit wählen"));
-  resize(259, 215);  // outer size 267 by 243
+  resize(259, 215 + SearchHeight);  // outer size 267 by 243 and the search field
+
+  EdSuche = new QLineEdit(this);
+  EdSuche->setObjectName(QStringLiteral("EdSuche"));
+  EdSuche->setGeometry(0, 0, 259, SearchHeight);
+  EdSuche->setPlaceholderText(QStringLiteral("Einheit suchen …"));
+  EdSuche->setToolTip(QStringLiteral("Wörter aus dem Namen, einem weiteren Namen oder der Kategorie; "
+                                     "Enter übernimmt, Esc leert das Feld"));
+  EdSuche->setClearButtonEnabled(true);
+  EdSuche->setMaxLength(200);  // no name is longer; each word is sought in every unit
+  EdSuche->installEventFilter(this);
+  connect(EdSuche, &QLineEdit::textChanged, this, [this] { EdSucheChanged(); });
 
   Units = new TUnitsView(this);
   Units->setObjectName(QStringLiteral("Units"));
-  Units->setGeometry(-2, -1, 261, 194);
+  Units->setGeometry(-2, SearchHeight - 1, 261, 194);
   Units->setHeaderHidden(true);
   Units->setRootIsDecorated(false);
   Units->setIndentation(19);
@@ -201,13 +282,25 @@ TFTree::TFTree(QWidget* parent, const std::string& catalogueFile, const QString&
   Units->OnMouseDown = [this](Qt::MouseButton button, const QPoint& pos, const QModelIndex& pressed) {
     UnitsMouseDown(button, pos, pressed);
   };
+  // Typing in the tree searches as typing in the field does.
+  Units->OnTyped = [this](const QString& text) {
+    EdSuche->setFocus();
+    EdSuche->insert(text);
+  };
+
+  LbKeineEinheit = new QLabel(QStringLiteral("Keine Einheit passt zu diesem Suchtext."), Units->viewport());
+  LbKeineEinheit->setObjectName(QStringLiteral("LbKeineEinheit"));
+  LbKeineEinheit->setAlignment(Qt::AlignCenter);
+  LbKeineEinheit->setWordWrap(true);
+  LbKeineEinheit->setGeometry(8, 8, 261 - 20, 60);
+  LbKeineEinheit->hide();
 
   OKBtn = new QPushButton(QStringLiteral("O&K"), this);
   OKBtn->setObjectName(QStringLiteral("OKBtn"));
-  OKBtn->setGeometry(0, 194, 100, 20);
+  OKBtn->setGeometry(0, 194 + SearchHeight, 100, 20);
   AbbrBtn = new QPushButton(QStringLiteral("&Abbruch"), this);
   AbbrBtn->setObjectName(QStringLiteral("AbbrBtn"));
-  AbbrBtn->setGeometry(159, 193, 100, 21);
+  AbbrBtn->setGeometry(159, 193 + SearchHeight, 100, 21);
   connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
   connect(AbbrBtn, &QPushButton::clicked, this, [this] { AbbrBtnClick(); });
 
@@ -272,7 +365,8 @@ QModelIndex TFTree::AncestorAtLevel(const QModelIndex& entry, int level) {
 }
 
 void TFTree::SelectIndex(int index) {
-  if (!IndexAt(index).isValid()) return;
+  // Checked against the catalogue: a search may hide the entry from the tree just now.
+  if (index < 0 || index >= catalogue_.Count()) return;
   selectedIndex_ = index;
 }
 
@@ -292,12 +386,17 @@ void TFTree::UnitsChanging(const QModelIndex& current, const QModelIndex& next) 
   const QModelIndex oldUnit = AncestorAtLevel(current, 1);
   const QModelIndex newCategory = AncestorAtLevel(next, 0);
   const QModelIndex newUnit = AncestorAtLevel(next, 1);
-  if (oldCategory == newCategory) {
+  // While searching, every category with matches stays open as their heading.
+  if (oldCategory == newCategory || model_->Filtered()) {
     if (oldUnit.isValid() && oldUnit != newUnit) CollapseWithChildren(oldUnit);
   } else if (oldCategory.isValid()) {
     CollapseWithChildren(oldCategory);
   }
-  if (next.isValid()) selectedIndex_ = IndexOf(next);
+  if (!next.isValid()) return;
+  selectedIndex_ = IndexOf(next);
+  // A heading stands for its first match, not for the first unit it has.
+  if (model_->Filtered() && LevelOf(next) == 0 && model_->rowCount(next) > 0)
+    selectedIndex_ = IndexOf(model_->index(0, 0, next));
 }
 
 void TFTree::UnitsMouseDown(Qt::MouseButton button, const QPoint& pos, const QModelIndex& pressed) {
@@ -320,17 +419,114 @@ void TFTree::setVisible(bool visible) {
 void TFTree::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (event->spontaneous()) return;
-  // Taken first: the focus arriving may make the first row current.
+  // Each showing starts from the whole tree and the entry the main window asked for; the
+  // focus goes to the search field, which hands the tree's keys on while it is empty.
+  EdSuche->clear();
+  ShowSelected();
+  EdSuche->setFocus();
+}
+
+void TFTree::ShowSelected() {
   const QModelIndex entry = IndexAt(selectedIndex_);
-  if (entry.isValid()) Units->setCurrentIndex(entry);  // runs UnitsChanging like a user's selection
-  Units->setFocus();
   if (!entry.isValid()) return;
+  Units->setCurrentIndex(entry);  // runs UnitsChanging like a user's selection
   // Opens the entry's category and unit.
   for (QModelIndex p = entry.parent(); p.isValid(); p = p.parent()) Units->expand(p);
   Units->scrollTo(entry);
 }
 
+void TFTree::EdSucheChanged() {
+  const std::string typed = EdSuche->text().toStdString();
+  const bool searching = !SearchWords(typed).empty();
+  if (!searching) {
+    LbKeineEinheit->hide();
+    OKBtn->setEnabled(true);
+    matches_.clear();
+    if (!model_->Filtered()) return;
+    model_->ShowAll();
+    ShowSelected();
+    return;
+  }
+  if (!model_->Filtered()) indexBeforeSearch_ = selectedIndex_;
+  matches_ = matcher_.Find(typed);
+  model_->ShowOnly(matches_);
+  for (int row = 0; row < model_->rowCount(); ++row) Units->expand(model_->index(row, 0));
+  LbKeineEinheit->setVisible(matches_.empty());
+  OKBtn->setEnabled(!matches_.empty());
+  if (matches_.empty()) return;
+  const QModelIndex best = IndexAt(matcher_.Best(typed));
+  Units->setCurrentIndex(best);
+  Units->scrollTo(best);
+}
+
+void TFTree::StepMatch(int direction) {
+  if (matches_.empty()) return;
+  const int current = IndexOf(Units->currentIndex());
+  int next;
+  if (direction > 0) {
+    auto it = std::upper_bound(matches_.begin(), matches_.end(), current);
+    next = it == matches_.end() ? matches_.back() : *it;
+  } else {
+    auto it = std::lower_bound(matches_.begin(), matches_.end(), current);
+    next = it == matches_.begin() ? matches_.front() : *(it - 1);
+  }
+  const QModelIndex entry = IndexAt(next);
+  Units->setCurrentIndex(entry);
+  Units->scrollTo(entry);
+}
+
+bool TFTree::SearchKey(QKeyEvent* event) {
+  if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+  if (EnterOrEscape(event, [this] { OKBtnClick(); }, [this] { EscapePressed(); })) return true;
+  switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+      if (model_->Filtered()) {
+        StepMatch(event->key() == Qt::Key_Down ? 1 : -1);
+        return true;
+      }
+      break;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+      break;
+    default:
+      return false;
+  }
+  // Keys that move in the tree act there while the field holds nothing to edit.
+  if (!EdSuche->text().isEmpty()) return false;
+  QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text());
+  QCoreApplication::sendEvent(Units, &copy);
+  return true;
+}
+
+void TFTree::EscapePressed() {
+  if (EdSuche->text().isEmpty()) {
+    AbbrBtnClick();
+    return;
+  }
+  if (model_->Filtered()) selectedIndex_ = indexBeforeSearch_;
+  EdSuche->clear();
+}
+
+bool TFTree::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == EdSuche && event->type() == QEvent::KeyPress && SearchKey(static_cast<QKeyEvent*>(event)))
+    return true;
+  return QWidget::eventFilter(watched, event);
+}
+
+void TFTree::AppendUnit(const TUnit& unit) {
+  const std::string line = AppendUnitLine(unit, catalogueFile_);
+  catalogue_.AddLine(line);
+  model_->CatalogueGrew();
+  if (model_->Filtered()) EdSucheChanged();
+}
+
 void TFTree::OKBtnClick() {
+  if (model_->Filtered() && matches_.empty()) return;  // nothing found, nothing to take
   // An entry that stands for no unit (a category without units) is no choice: the chooser
   // stays open and the unit stays as it was.
   try {
@@ -363,7 +559,7 @@ void TFTree::keyPressEvent(QKeyEvent* event) {
       OKBtnClick();
       break;
     case Qt::Key_Escape:
-      AbbrBtnClick();
+      EscapePressed();
       break;
     default:
       QWidget::keyPressEvent(event);

@@ -1,6 +1,7 @@
 #pragma once
-// The unit chooser: the catalogue tree, of which it holds the program's only copy. The main
-// window shows it for one side and reads SelectedIndex and Cancelled on its next activation.
+// The unit chooser: the catalogue tree, of which it holds the program's only copy, and a
+// search field above it. The main window shows it for one side and reads SelectedIndex and
+// Cancelled on its next activation.
 
 #include <QAbstractItemModel>
 #include <QIcon>
@@ -18,7 +19,10 @@
 #include <vector>
 
 #include "core/catalogue.h"
+#include "core/unitmatch.h"
 
+class QLabel;
+class QLineEdit;
 class QPushButton;
 
 // The catalogue as the tree view sees it. Rows are made from the catalogue's entries when
@@ -35,8 +39,16 @@ class TUnitModel : public QAbstractItemModel {
   // Pictures by number; large: the same drawn at twice the size (may be empty).
   void SetPictures(std::vector<QPixmap> pictures, std::vector<QPixmap> large);
 
-  QModelIndex IndexOfEntry(int entry) const;  // invalid when out of range
+  QModelIndex IndexOfEntry(int entry) const;  // invalid when out of range or not shown
   static int EntryOf(const QModelIndex& index);  // -1 for an invalid index
+
+  // Shows only these unit entries (ascending) with their value entries, under their
+  // categories; ShowAll shows the whole catalogue again. Both reset the model.
+  void ShowOnly(const std::vector<int>& units);
+  void ShowAll();
+  bool Filtered() const { return filtered_; }
+  // Takes in the entries the catalogue gained at its end: a unit line's as inserted rows.
+  void CatalogueGrew();
 
   QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
   QModelIndex parent(const QModelIndex& child) const override;
@@ -51,12 +63,15 @@ class TUnitModel : public QAbstractItemModel {
   // slot 0 holds the top level. Depth-first order keeps each run ascending.
   int ChildCount(int entry) const { return first_[entry + 2] - first_[entry + 1]; }
   int Child(int entry, int row) const { return children_[first_[entry + 1] + row]; }
-  int RowOf(int entry) const;
+  int RowOf(int entry) const;  // -1 when not shown
   QIcon Icon(int picture, int selectedPicture) const;
+  void Build();
 
   const TCatalogue& catalogue_;
   std::vector<int32_t> first_;
   std::vector<int32_t> children_;
+  std::vector<char> shown_;  // by entry, while filtered
+  bool filtered_ = false;
   std::vector<QPixmap> pictures_;
   std::vector<QPixmap> large_;
   mutable std::map<std::pair<int, int>, QIcon> icons_;  // a handful: one per picture pair
@@ -71,8 +86,12 @@ class TUnitsView : public QTreeView {
   // pointer when the press came (invalid: none); a left press has made it the selection.
   std::function<void(Qt::MouseButton, const QPoint&, const QModelIndex&)> OnMouseDown;
 
+  // Called with text typed into the tree, which goes to the search field instead.
+  std::function<void(const QString&)> OnTyped;
+
   // True when the view shows the entry's text only in part.
   bool TextCut(const QModelIndex& index) const;
+  void keyboardSearch(const QString& search) override;
 
  protected:
   bool viewportEvent(QEvent* event) override;
@@ -103,7 +122,7 @@ class TFTree : public QWidget {
   TUnitModel* Model() const { return model_; }
 
   // The main window's interface.
-  void SelectIndex(int index);           // a bad index selects nothing new
+  void SelectIndex(int index);           // an index past the catalogue selects nothing new
   int SelectedIndex() const { return selectedIndex_; }
   bool Cancelled() const { return cancelled_; }
 
@@ -118,9 +137,16 @@ class TFTree : public QWidget {
   // The pictures cut from the tree bitmap (16x16 each); empty when it could not be read.
   const std::vector<QPixmap>& Pictures() const { return pictures_; }
 
+  // Adds a unit to the end of the catalogue file and, at once, to the tree: at the end of
+  // the last category, with the index it will have at the next start. Throws MensoldeError
+  // when the file cannot take it (the tree then stays as it was).
+  void AppendUnit(const TUnit& unit);
+
+  QLineEdit* EdSuche = nullptr;  // typed words filter the tree
   TUnitsView* Units = nullptr;
   QPushButton* OKBtn = nullptr;
   QPushButton* AbbrBtn = nullptr;
+  QLabel* LbKeineEinheit = nullptr;  // over the tree while no unit matches
 
   // Handlers.
   void OKBtnClick();  // an entry without a unit is reported and the chooser stays open
@@ -128,6 +154,7 @@ class TFTree : public QWidget {
   void UnitsChanging(const QModelIndex& current, const QModelIndex& next);
   void UnitsMouseDown(Qt::MouseButton button, const QPoint& pos, const QModelIndex& pressed);
   void FormClick();
+  void EdSucheChanged();  // filters the tree and selects the best match
 
   void setVisible(bool visible) override;  // places the window at its first showing
 
@@ -136,14 +163,23 @@ class TFTree : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void LoadPictures(const QString& file);
   void CollapseWithChildren(const QModelIndex& entry);
+  void ShowSelected();  // makes the selected entry current, opened and in view
+  bool SearchKey(QKeyEvent* event);  // keys of the search field; true: used
+  void EscapePressed();              // clears the search, or with none cancels
+  void StepMatch(int direction);
 
+  std::string catalogueFile_;
   TCatalogue catalogue_;
+  TUnitMatcher matcher_{catalogue_};
   TUnitModel* model_ = nullptr;
   std::vector<QPixmap> pictures_;
+  std::vector<int> matches_;   // unit entries shown while searching
   int selectedIndex_ = 0;
+  int indexBeforeSearch_ = 0;  // the selection Esc goes back to
   bool cancelled_ = false;
 };

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/storedunit.h"
 #include "windows/appwindows.h"
 #include "windows/errorreport.h"
 #include "windows/formcommon.h"
@@ -50,6 +51,11 @@ void SaveProgramSettings() {
   if (App.FMain) {
     Settings.Von = App.FMain->FromIndex;
     Settings.Zu = App.FMain->ToIndex;
+    // By their names the units are found again when the catalogue has moved them.
+    if (const TCatalogue* catalogue = App.FMain->Catalogue) {
+      Settings.VonName = StoredUnitName(*catalogue, Settings.Von);
+      Settings.ZuName = StoredUnitName(*catalogue, Settings.Zu);
+    }
   }
   auto store = OpenProgramStore();
   g_settingsSaveFailed = !SaveSettings(*store, Settings);

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <limits>
 #include <sstream>
+#include <string_view>
+#include <vector>
 
 #include "core/catalogue.h"
 #include "tests/core/file_size_limit.h"
@@ -246,6 +248,51 @@ TEST(Catalogue, FindsUnitsByExactNameInFileOrder) {
   EXPECT_EQ(c.FindUnit("Fuss"), -1);
 }
 
+// ";=" lines give the unit above them other names; anywhere else they are comments. Either
+// way they count no entry, so every index stays what it is without them.
+TEST(Catalogue, OtherNamesBelongToTheUnitDirectlyAbove) {
+  const std::string withNames =
+      "frei\t2\n"
+      ";=Ohne Kategorie\n"
+      "[Alt]\t2\n"
+      ";=keiner: unter einer Kategorie\n"
+      "Fuß\t0.3\t0\t12\n"
+      ";=Schuh\tPes\n"
+      ";=Werkfuß\n"
+      "Elle\t0.6\n"
+      "; Quelle\n"
+      ";=keiner: unter einem Kommentar\n"
+      "Rute\t4\n"
+      "\n"
+      ";=keiner: unter einer Leerzeile\n"
+      "Klafter\t1.8\n"
+      ";=\t\tKlafter alt\t\n";
+  TCatalogue c = FromText(withNames);
+  const std::pair<const char*, std::vector<std::string_view>> cases[] = {
+      {"frei", {"Ohne Kategorie"}},
+      {"Fuß", {"Schuh", "Pes", "Werkfuß"}},
+      {"Elle", {}},
+      {"Rute", {}},
+      {"Klafter", {"Klafter alt"}},  // empty fields name nothing
+  };
+  for (const auto& [unit, names] : cases) EXPECT_EQ(c.OtherNames(c.FindUnit(unit)), names) << unit;
+  EXPECT_TRUE(c.OtherNames(1).empty());   // a category
+  EXPECT_TRUE(c.OtherNames(99).empty());
+
+  std::string withoutNames;
+  for (size_t start = 0; start < withNames.size();) {
+    const size_t end = withNames.find('\n', start) + 1;
+    if (withNames.compare(start, 2, ";=") != 0) withoutNames += withNames.substr(start, end - start);
+    start = end;
+  }
+  const TCatalogue plain = FromText(withoutNames);
+  ASSERT_EQ(c.Count(), plain.Count());
+  for (int i = 0; i < c.Count(); ++i) {
+    EXPECT_EQ(c.Entries()[i].Text, plain.Entries()[i].Text) << i;
+    EXPECT_EQ(c.Entries()[i].Parent, plain.Entries()[i].Parent) << i;
+  }
+}
+
 TEST(CatalogueFile, ReadsEveryLineEndAndEncoding) {
   TempDir dir;
   const std::pair<const char*, std::string> files[] = {
@@ -298,13 +345,21 @@ TEST(CatalogueFile, FilesThatAreNoCatalogueAreRefusedWithTheirReason) {
 TEST(CatalogueFile, AppendEndsAnUnterminatedLastLineAndReadsBack) {
   TempDir dir;
   std::string path = dir.File("mens1.txt", "[K]\t1\r\nm\t1");
-  AppendUnitLine(TUnit{0.3048L, -0.25L, 12, "Fuß (engl.)"}, path);
-  AppendUnitLine(TUnit{1.0L / 3, 0, 0, "Drittel"}, path);
+  // The running program adds each line as written and must then hold what a start reads.
+  TCatalogue running;
+  LoadCatalogue(running, path);
+  running.AddLine(AppendUnitLine(TUnit{0.3048L, -0.25L, 12, "Fuß (engl.)"}, path));
+  running.AddLine(AppendUnitLine(TUnit{1.0L / 3, 0, 0, "Drittel"}, path));
   EXPECT_EQ(TempDir::Read(path),
             "[K]\t1\r\nm\t1\r\nFu\xDF (engl.)\t0.3048\t-0.25\r\nDrittel\t0.333333333333333333\t0\r\n");
 
   TCatalogue c;
   LoadCatalogue(c, path);
+  ASSERT_EQ(running.Count(), c.Count());
+  for (int i = 0; i < c.Count(); ++i) {
+    EXPECT_EQ(running.Entries()[i].Text, c.Entries()[i].Text) << i;
+    EXPECT_EQ(running.Entries()[i].Parent, c.Entries()[i].Parent) << i;
+  }
   TUnit m, foot;
   c.LookupUnit(m, 1);
   EXPECT_EQ(m.Factor, 1);  // the old last line is intact

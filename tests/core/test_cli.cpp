@@ -256,3 +256,37 @@ TEST_F(CliTest, UnitsListsTheWholeTree) {
   EXPECT_EQ(r.code, 0);
   EXPECT_NE(r.out.find("mensolde-cli convert"), std::string::npos);
 }
+
+// Units named as the chooser's search finds them: an exact name first, else a name typed
+// in any case and spelling, else the one unit that holds every word; several are an error
+// that names them.
+TEST_F(CliTest, UnitsAreFoundByTheChoosersSearch) {
+  const std::string shipped = MENSOLDE_SOURCE_DIR "/data/mens1.txt";
+  const struct {
+    const char* from;
+    int code;
+    const char* out;      // with --digits 4, into metres
+    const char* err = "";  // what standard error must name
+  } cases[] = {
+      {"Fuß (Preußen)", 0, "0.3139\n"},
+      {"fuss (preussen)", 0, "0.3139\n"},
+      {"RHEINLAENDISCHER FUSS", 0, "0.3139\n"},  // another name
+      {"pied du roi", 0, "0.3248\n"},
+      {"fuss preussen", 3, "", "passt auf 2 Einheiten: „Fuß (Preußen)“, „Dezimalfuß (Preußen)“."},
+      {"fuss", 3, "", "weitere"},
+      {"keine solche", 3, "", "keine solche"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.from);
+    CliRun r = Cli({"convert", "--catalogue", shipped, "--digits", "4", "1", c.from, "Meter"});
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+  }
+  CliRun r = Cli({"convert", "--catalogue", shipped, "--batch", "--digits", "3"},
+                 "1\tkoenigselle meh\tmeter\n1\tfuss preussen\tm\n2\tgenua palmo\tzentimeter\n");
+  EXPECT_EQ(r.code, 3);
+  EXPECT_EQ(r.out.substr(0, 6), "0.524\n");
+  EXPECT_NE(r.out.find("\n49.617\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("Zeile 2"), std::string::npos) << r.err;
+}

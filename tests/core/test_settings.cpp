@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 const std::string kHead =
     "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Harlund\\Mensolde]\n";
 
-// Every one of the 28 settings away from its default.
+// Every setting away from its default.
 TSettings Changed() {
   TSettings s;
   s.AusgabeAlsBruch = true;
@@ -28,6 +28,8 @@ TSettings Changed() {
   s.Grenzwert = 0.125L;
   s.Von = 17;
   s.Zu = 2147483647;
+  s.VonName = "Fuß, pied du roi (Paris)";
+  s.ZuName = "";
   s.ReihenSummand = 0.5L;
   s.ReihenFaktor = -3;
   s.ReihenDividend = 2.75L;
@@ -70,7 +72,9 @@ std::vector<std::string> Describe(const TSettings& s) {
           "SeitenProportion " + b(s.Style.SeitenProportion),
           "PunkteAnzeigen " + b(s.Style.PunkteAnzeigen), "Transparent " + b(s.Style.Transparent),
           "KreisMitte " + b(s.Style.KreisMitte), "Fill " + b(s.Style.Fill),
-          "FillColor " + std::to_string(s.Style.FillColor)};
+          "FillColor " + std::to_string(s.Style.FillColor),
+          "VonName " + (s.VonName ? "„" + *s.VonName + "“" : "none"),
+          "ZuName " + (s.ZuName ? "„" + *s.ZuName + "“" : "none")};
 }
 
 // The settings of `a`, those of the listed indices (load order, from 0) from `b`.
@@ -126,7 +130,7 @@ TEST_F(SettingsTest, NothingStoredKeepsTheDefaults) {
   EXPECT_FALSE(fs::exists(path_));  // loading alone writes nothing
 }
 
-TEST_F(SettingsTest, AllTwentyEightSurviveASave) {
+TEST_F(SettingsTest, AllSurviveASave) {
   const TSettings changed = Changed();
   Save(changed);
   EXPECT_EQ(Describe(Load()), Describe(changed));
@@ -135,7 +139,8 @@ TEST_F(SettingsTest, AllTwentyEightSurviveASave) {
   const std::string text = Get();
   EXPECT_EQ(text.rfind(kHead, 0), 0u) << text;
   for (const char* line : {"\"Stellen\"=dword:ffffffff\n", "\"Grenzwert\"=hex:00,00,00,00,00,00,c0,3f\n",
-                           "\"Zu\"=dword:7fffffff\n",
+                           "\"Zu\"=dword:7fffffff\n", "\"VonName\"=\"Fuß, pied du roi (Paris)\"\n",
+                           "\"ZuName\"=\"\"\n",
                            "\"BitmapHG\"=\"C:\\\\Bilder\\\\\\\"alt\\\" Fuß.bmp\"\n"})
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
   EXPECT_EQ((fs::status(path_).permissions() & fs::perms::all), fs::perms::owner_read | fs::perms::owner_write);
@@ -260,6 +265,29 @@ TEST_F(SettingsTest, TextValuesKeepTheirKindRules) {
   EXPECT_TRUE(s.AutoSnap);
   Put(kHead + "\"BitmapHG\"=\"\"\n");
   EXPECT_EQ(Load().BitmapHG, "");  // stored empty: empty
+}
+
+// Stores written before the units' names were kept have none; that is told apart from an
+// empty name, and a store without names stays without them.
+TEST_F(SettingsTest, UnitNamesAreKeptBesideTheirIndicesWhereKnown) {
+  Put(kHead + "\"Von\"=dword:00000224\n\"Zu\"=dword:00000001\n");
+  TSettings before = Load();
+  EXPECT_EQ(before.Von, 548);
+  EXPECT_FALSE(before.VonName);
+  EXPECT_FALSE(before.ZuName);
+  Save(before);
+  EXPECT_EQ(Get().find("Name\""), std::string::npos) << Get();
+
+  before.VonName = "Fuß, pied du roi (Paris)";
+  before.ZuName = std::string(MaxSettingText + 1, 'x');
+  Save(before);
+  TSettings loaded;
+  auto store = MakeRegFileStore(path_);
+  const std::vector<std::string> refused = LoadSettings(*store, loaded);
+  EXPECT_EQ(loaded.VonName, before.VonName);
+  EXPECT_FALSE(loaded.ZuName);
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_NE(refused[0].find("„ZuName“"), std::string::npos) << refused[0];
 }
 
 TEST_F(SettingsTest, DamagedFilesMeanDefaults) {

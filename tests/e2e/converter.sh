@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real program on a virtual X screen: start-up splash, a conversion typed with the
-# keyboard, a second start handing over, "&Ende" saving the settings.
+# keyboard, units found by typing in the chooser, a second start handing over, "&Ende"
+# saving the settings.
 # $1: the folder of the built mensolde program.
 set -euo pipefail
 
@@ -27,6 +28,23 @@ sleep 0.3
 result=$(copied_result)
 [ "$result" = "12" ] || fail "result in the history is '$result', expected 12"
 
+# The unit chooser takes typed words in its search field at once; Enter takes the match.
+chooser_active() { [ "$(xdotool getactivewindow)" = "$(visible '^Einheit wählen$' | head -1)" ]; }
+pick_to_unit() {  # pick_to_unit WORDS EXPECTED-RESULT
+  xdotool windowactivate --sync "$main"
+  sleep 0.3
+  xdotool mousemove --window "$main" 60 54 click 1  # the input line, where copied_result starts
+  xdotool key z
+  wait_for 10 chooser_active || fail "the chooser did not come up active"
+  xdotool type --delay 30 "$1"
+  xdotool key Return
+  wait_for 10 test "$(count_visible '^Einheit wählen$')" -eq 0 || fail "Enter did not close the chooser"
+  result=$(copied_result)
+  [ "$result" = "$2" ] || fail "after choosing '$1' the result is '$result', expected $2"
+}
+pick_to_unit "m" 3
+pick_to_unit "PROBE" 12
+
 # A second start hands over to the running copy and ends without a window of its own.
 timeout 15 "$bindir/mensolde" >"$tmp/second.log" 2>&1 || fail "the second start did not end normally"
 sleep 0.5
@@ -42,6 +60,7 @@ xdotool key e
 ended || fail "the program did not end on \"&Ende\""
 wait "$program" || fail "the program ended with an error"
 grep -q '"Zu"=dword:00000003' "$store" || fail "settings file lacks the units"
+grep -q '"ZuName"="Probe"' "$store" || fail "settings file lacks the units' names"
 grep -q '"FillColor"=dword:00ff0000' "$store" || fail "settings file lacks the settings"
 grep -q '"FMain.Left"=dword:' "$store" || fail "settings file lacks the window positions"
 echo "e2e converter: OK"

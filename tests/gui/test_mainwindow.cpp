@@ -2,6 +2,7 @@
 #include <QAction>
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <sys/resource.h>
 #include <QClipboard>
 #include <QComboBox>
@@ -814,6 +815,46 @@ class TestMainWindow : public QObject {
     QCOMPARE(App.FMain->LabelVon->text(), QString(" Fuß"));
     DestroyWindows();
     QVERIFY(!App.FMain && !App.FTree);
+    init();
+  }
+
+  // The stored units follow their names where the catalogue moved them; a store written
+  // before the names were kept goes through the first edition's map. Saving keeps the names.
+  void storedUnitsAreFoundAgainAtStartUp() {
+    cleanup();
+    WriteFile("mens1-edition1.txt", "; Karte\r\n5\tElle\t0.6\r\n3\tcm\t0.01\r\n");
+    const struct {
+      int von, zu;
+      std::optional<std::string> vonName, zuName;
+      const char* from;
+      const char* to;
+    } cases[] = {
+        {5, 3, std::nullopt, std::nullopt, "Elle", "cm"},  // by the map: 5 was the Elle
+        {6, 999, "Elle", "Null", "Elle", "Null"},           // by the names
+        {6, 3, "Fuß", "cm", "Fuß", "cm"},                   // where they were
+    };
+    for (const auto& c : cases) {
+      {
+        TSettings stored;
+        stored.Von = c.von;
+        stored.Zu = c.zu;
+        stored.VonName = c.vonName;
+        stored.ZuName = c.zuName;
+        SaveSettings(*OpenProgramStore(), stored);
+      }
+      Settings = TSettings{};
+      CreateWindows();
+      App.FMain->FormActivate();
+      QCOMPARE(App.FMain->FromUnit.Name, std::string(c.from));
+      QCOMPARE(App.FMain->ToUnit.Name, std::string(c.to));
+      App.FMain->SaveAll();
+      TSettings saved;
+      LoadSettings(*OpenProgramStore(), saved);
+      QCOMPARE(saved.VonName.value_or("(none)"), std::string(c.from));
+      QCOMPARE(saved.ZuName.value_or("(none)"), std::string(c.to));
+      DestroyWindows();
+    }
+    QFile::remove("mens1-edition1.txt");
     init();
   }
 

@@ -1,15 +1,19 @@
 // The unit chooser: the catalogue tree, its collapse rules, mouse handling and the way its
 // choice reaches the main window.
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QIcon>
 #include <QImage>
 #include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QHelpEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <QToolTip>
 
 #include "core/catalogue.h"
@@ -33,6 +37,7 @@ void RecordError(MessageKind, const QString&, const QString& text) { g_errors.ap
 // Indices: 0 [Metrisch], 1 m, 2 "1", 3 cm, 4 "0.01", 5 [Alt], 6 Fuß, 7 "0.3", 8 "0",
 // 9 "12", 10 Elle, 11 "0.6", 12 [Leer] (no units), 13 [Spät], 14 Klafter, 15 "1.8",
 // 16 a unit whose name is longer than the chooser is wide, 17 "0.5236".
+// Fuß has the other names Schuh and Pes.
 const char* const FixtureCatalogue =
     "; Testkatalog\r\n"
     "[Metrisch]\t1\r\n"
@@ -40,6 +45,7 @@ const char* const FixtureCatalogue =
     "cm\t0.01\r\n"
     "[Alt]\t2\r\n"
     "Fu\xDF\t0.3\t0\t12\r\n"
+    ";=Schuh\tPes\r\n"
     "Elle\t0.6\r\n"
     "[Leer]\t3\r\n"
     "[Sp\xE4t]\t4\r\n"
@@ -117,7 +123,11 @@ class TestTree : public QObject {
   void treeMirrorsCatalogue() {
     TFTree tree;
     QCOMPARE(tree.windowTitle(), QString("Einheit wählen"));
-    QCOMPARE(tree.Units->geometry(), QRect(-2, -1, 261, 194));
+    // The tree keeps its size below the search field.
+    QCOMPARE(tree.EdSuche->geometry(), QRect(0, 0, 259, 22));
+    QCOMPARE(tree.Units->geometry(), QRect(-2, 21, 261, 194));
+    QCOMPARE(tree.OKBtn->geometry(), QRect(0, 216, 100, 20));
+    QCOMPARE(tree.AbbrBtn->geometry(), QRect(159, 215, 100, 21));
     QCOMPARE(tree.OKBtn->text(), QString("O&K"));
     QCOMPARE(tree.AbbrBtn->text(), QString("&Abbruch"));
     QCOMPARE(tree.Units->indentation(), 19);
@@ -402,6 +412,216 @@ class TestTree : public QObject {
     QTRY_VERIFY(main.PopupMenu2->isVisible());
     QCOMPARE(tree.SelectedIndex(), 1);
     main.PopupMenu2->hide();
+  }
+
+  // What the search shows: the matching units under their categories, which stay open as
+  // headings; the best match selected; a note and no "O&K" when nothing matches.
+  void searchShowsMatchesUnderTheirCategories() {
+    TFTree tree;
+    tree.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    const struct {
+      const char* typed;
+      std::vector<int> units, headings;
+      int current;
+    } cases[] = {
+        {"koenig", {16}, {13}, 16},
+        {"KÖNIGSELLE ägypten", {16}, {13}, 16},
+        {"elle", {10, 16}, {5, 13}, 10},
+        {"schuh", {6}, {5}, 6},       // another name of Fuß
+        {"spaet", {14, 16}, {13}, 14},  // the category's name
+        {"fuss, alt", {6}, {5}, 6},
+        {"xyz", {}, {}, -1},
+    };
+    for (const auto& c : cases) {
+      tree.EdSuche->setText(QString::fromUtf8(c.typed));  // as typed, letters beyond ASCII too
+      std::vector<int> units, headings;
+      bool headingsOpen = true;
+      std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+        for (int row = 0; row < tree.Model()->rowCount(parent); ++row) {
+          const QModelIndex entry = tree.Model()->index(row, 0, parent);
+          const int level = TFTree::LevelOf(entry);
+          if (level == 0) {
+            headings.push_back(TFTree::IndexOf(entry));
+            headingsOpen = headingsOpen && tree.Units->isExpanded(entry);
+          }
+          if (level == 1) units.push_back(TFTree::IndexOf(entry));
+          walk(entry);
+        }
+      };
+      walk(QModelIndex());
+      QVERIFY2(units == c.units, c.typed);
+      QVERIFY2(headings == c.headings, c.typed);
+      QVERIFY2(headingsOpen, c.typed);
+      QVERIFY2(TFTree::IndexOf(tree.Units->currentIndex()) == c.current, c.typed);
+      QVERIFY2(tree.LbKeineEinheit->isVisible() == c.units.empty(), c.typed);
+      QVERIFY2(tree.OKBtn->isEnabled() == !c.units.empty(), c.typed);
+    }
+    // Nothing found, nothing taken: the chooser stays open.
+    QTest::keyClick(tree.EdSuche, Qt::Key_Return);
+    QVERIFY(tree.isVisible());
+    // An emptied field shows the whole tree again.
+    tree.EdSuche->clear();
+    QCOMPARE(tree.Model()->rowCount(), 4);
+    QVERIFY(!tree.LbKeineEinheit->isVisible());
+    QVERIFY(tree.OKBtn->isEnabled());
+  }
+
+  // Enter takes, Esc first clears and then cancels, the arrows go from match to match; the
+  // field keeps the focus all the while.
+  void searchFieldKeys() {
+    TFTree tree;
+    tree.SelectIndex(3);
+    tree.show();
+    tree.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&tree));
+    QCOMPARE(QApplication::focusWidget(), tree.EdSuche);
+    QTest::keyClicks(tree.EdSuche, "elle");
+    const struct {
+      Qt::Key key;
+      int current;
+    } steps[] = {{Qt::Key_Down, 16}, {Qt::Key_Down, 16}, {Qt::Key_Up, 10}, {Qt::Key_Up, 10}, {Qt::Key_Down, 16}};
+    for (const auto& step : steps) {
+      QTest::keyClick(tree.EdSuche, step.key);
+      QCOMPARE(TFTree::IndexOf(tree.Units->currentIndex()), step.current);
+      QCOMPARE(tree.SelectedIndex(), step.current);
+      QCOMPARE(QApplication::focusWidget(), tree.EdSuche);
+    }
+    // Esc: back to the tree as it was before the search, still open.
+    QTest::keyClick(tree.EdSuche, Qt::Key_Escape);
+    QVERIFY(tree.isVisible());
+    QCOMPARE(tree.EdSuche->text(), QString());
+    QCOMPARE(tree.SelectedIndex(), 3);
+    QCOMPARE(tree.Units->currentIndex(), tree.IndexAt(3));
+    QVERIFY(Open(tree, 0));
+    QVERIFY(!Open(tree, 5));
+    QVERIFY(!Open(tree, 13));
+    QTest::keyClick(tree.EdSuche, Qt::Key_Escape);
+    QVERIFY(tree.isHidden());
+    QVERIFY(tree.Cancelled());
+
+    // Emptied by hand, the field leaves the match it reached selected; Enter takes it.
+    tree.show();
+    QTest::keyClicks(tree.EdSuche, "elle");
+    QTest::keyClick(tree.EdSuche, Qt::Key_Down);
+    tree.EdSuche->selectAll();
+    QTest::keyClick(tree.EdSuche, Qt::Key_Backspace);
+    QCOMPARE(tree.Units->currentIndex(), tree.IndexAt(16));
+    QVERIFY(Open(tree, 13));
+    QVERIFY(!Open(tree, 5));
+    QTest::keyClicks(tree.EdSuche, "schuh");
+    QTest::keyClick(tree.EdSuche, Qt::Key_Return);
+    QVERIFY(tree.isHidden());
+    QVERIFY(!tree.Cancelled());
+    QCOMPARE(tree.SelectedIndex(), 6);
+    // The next showing starts with an empty field and the whole tree.
+    tree.show();
+    QCOMPARE(tree.EdSuche->text(), QString());
+    QCOMPARE(tree.Model()->rowCount(), 4);
+    QCOMPARE(tree.Units->currentIndex(), tree.IndexAt(6));
+
+    // Esc in the tree clears the search first, too.
+    QTest::keyClicks(tree.EdSuche, "elle");
+    QTest::keyClick(tree.Units, Qt::Key_Escape);
+    QVERIFY(tree.isVisible());
+    QCOMPARE(tree.EdSuche->text(), QString());
+    // Hidden while searching, the chooser takes an entry the search hides.
+    QTest::keyClicks(tree.EdSuche, "elle");
+    tree.hide();
+    tree.SelectIndex(14);
+    tree.show();
+    QCOMPARE(tree.Units->currentIndex(), tree.IndexAt(14));
+  }
+
+  // With an empty field the tree's own keys work from the field, and typing in the tree
+  // goes to the field.
+  void emptyFieldHandsTheTreeItsKeys() {
+    TFTree tree;
+    tree.SelectIndex(6);
+    tree.show();
+    tree.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&tree));
+    QTest::keyClick(tree.EdSuche, Qt::Key_Down);
+    QCOMPARE(tree.SelectedIndex(), 10);
+    QVERIFY(!Open(tree, 6));  // the unit left behind folds, as in the tree
+    QTest::keyClick(tree.EdSuche, Qt::Key_Right);
+    QVERIFY(Open(tree, 10));
+    QTest::keyClick(tree.EdSuche, Qt::Key_Up);
+    QCOMPARE(tree.SelectedIndex(), 6);
+    QCOMPARE(QApplication::focusWidget(), tree.EdSuche);
+
+    Press(tree, 14);
+    QCOMPARE(QApplication::focusWidget(), tree.Units);
+    QTest::keyClicks(tree.Units, "el");
+    QCOMPARE(QApplication::focusWidget(), tree.EdSuche);
+    QCOMPARE(tree.EdSuche->text(), QString("el"));
+    QCOMPARE(tree.SelectedIndex(), 10);
+  }
+
+  // While searching a heading stands for its first match, and moving between categories
+  // folds none of them.
+  void headingStandsForItsFirstMatch() {
+    Wired wired;
+    TFTree& tree = wired.tree;
+    wired.main.BtnZuClick();
+    QTest::keyClicks(tree.EdSuche, "elle");
+    tree.Units->setCurrentIndex(tree.IndexAt(13));
+    QCOMPARE(tree.SelectedIndex(), 16);
+    QVERIFY(Open(tree, 5));
+    tree.Units->setCurrentIndex(tree.IndexAt(5));
+    QCOMPARE(tree.SelectedIndex(), 10);
+    QVERIFY(Open(tree, 13));
+    tree.OKBtnClick();
+    wired.main.FormActivate();
+    QCOMPARE(wired.main.LabelZu->text(), QString(" Elle"));
+  }
+
+  // A unit made with "Neu" is offered at once, where a new start will have it: at the end
+  // of the last category, under the same index; a search finds it too.
+  void newUnitIsOfferedAtOnce() {
+    QFile::remove("eigene.txt");
+    QVERIFY(QFile::copy("mens1.txt", "eigene.txt"));
+    TFTree tree(nullptr, "eigene.txt");
+    TFMain main;
+    App.FTree = &tree;
+    App.FMain = &main;
+    main.Catalogue = &tree.Catalogue();
+    main.BtnVonClick();
+    QTest::keyClicks(tree.EdSuche, "hof");
+    QVERIFY(tree.LbKeineEinheit->isVisible());
+
+    main.AddUnit(TUnit{1.9L, 0, 0, "Klafter (Hof)"});
+    QCOMPARE(tree.Catalogue().Count(), 21);
+    QCOMPARE(TFTree::IndexOf(tree.Units->currentIndex()), 18);
+    QVERIFY(!tree.LbKeineEinheit->isVisible());
+    tree.EdSuche->clear();
+    QCOMPARE(tree.Model()->rowCount(tree.IndexAt(13)), 3);
+    QCOMPARE(tree.IndexAt(18).data().toString(), QString("Klafter (Hof)"));
+    QCOMPARE(tree.IndexAt(18).parent(), tree.IndexAt(13));
+    QCOMPARE(tree.Model()->rowCount(tree.IndexAt(18)), 2);  // factor and offset
+    main.AddUnit(TUnit{2.5L, 0, 0, "Rute (Hof)"});
+
+    // The same tree as a new start reads.
+    TFTree restarted(nullptr, "eigene.txt");
+    QCOMPARE(restarted.Catalogue().Count(), tree.Catalogue().Count());
+    for (int i = 0; i < tree.Catalogue().Count(); ++i) {
+      QCOMPARE(tree.IndexAt(i).data().toString(), restarted.IndexAt(i).data().toString());
+      QCOMPARE(TFTree::IndexOf(tree.IndexAt(i).parent()), TFTree::IndexOf(restarted.IndexAt(i).parent()));
+      QCOMPARE(tree.IndexAt(i).row(), restarted.IndexAt(i).row());
+    }
+
+    // Chosen like any other unit.
+    tree.Units->setCurrentIndex(tree.IndexAt(21));
+    tree.OKBtnClick();
+    main.FormActivate();
+    QCOMPARE(main.LabelVon->text(), QString(" Rute (Hof)"));
+
+    // A unit the file cannot take leaves the tree as it was.
+    const int count = tree.Catalogue().Count();
+    QVERIFY_THROWS_EXCEPTION(MensoldeError, main.AddUnit(TUnit{1, 0, 0, "Elle [alt]"}));
+    QCOMPARE(tree.Catalogue().Count(), count);
+    QCOMPARE(tree.Model()->rowCount(tree.IndexAt(13)), 4);
+    App = AppWindows{};
   }
 
   // F1 in each of these windows opens its own help topic.

@@ -1,0 +1,179 @@
+#include "core/unitmatch.h"
+
+#include "core/textfile.h"
+
+namespace {
+
+// Base letters of U+00C0 to U+017F, lower case; '*' marks those written with two letters
+// (see TwoLetters) and '=' those kept as they are (× and ÷).
+constexpr std::string_view kLatin =
+    "aaaaaa*ceeeeiiiidnooooo=ouuuuy**"   // U+00C0
+    "aaaaaa*ceeeeiiiidnooooo=ouuuuy*y"   // U+00E0
+    "aaaaaaccccccccddddeeeeeeeeeegggg"   // U+0100
+    "gggghhhhiiiiiiiiii**jjkkklllllll"   // U+0120
+    "lllnnnnnnnnnoooooo**rrrrrrssssss"   // U+0140
+    "ssttttttuuuuuuuuuuuuwwyyyzzzzzzs";  // U+0160
+
+std::string_view TwoLetters(char32_t c) {
+  switch (c) {
+    case 0xC6: case 0xE6: return "ae";
+    case 0xDE: case 0xFE: return "th";
+    case 0xDF: return "ss";
+    case 0x132: case 0x133: return "ij";
+    case 0x152: case 0x153: return "oe";
+    default: return "";
+  }
+}
+
+bool IsBlank(char32_t c) { return c == ' ' || c == '\t' || c == 0xA0 || c == 0x202F || c == 0x2007; }
+
+// A character that separates typed words: blanks, ASCII punctuation, and the dashes, quotes
+// and dots a keyboard or a copied name may bring.
+bool Separates(char32_t c) {
+  if (c < 0x80) return !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'));
+  return IsBlank(c) || (c >= 0x2010 && c <= 0x201F) || c == 0xAB || c == 0xBB || c == 0xB7 || c == 0x2026;
+}
+
+void AppendFolded(std::string& out, char32_t c) {
+  if (c >= 'A' && c <= 'Z') {
+    out += static_cast<char>(c - 'A' + 'a');
+  } else if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c >= 0xC0 && c <= 0x17F) {
+    const char base = kLatin[c - 0xC0];
+    if (base == '*')
+      out += TwoLetters(c);
+    else if (base == '=')
+      AppendUtf8(out, c);
+    else
+      out += base;
+  } else if (c >= 0x300 && c <= 0x36F) {
+    // combining marks: the letter before them stands alone
+  } else if ((c >= 0x391 && c <= 0x3A9) || (c >= 0x410 && c <= 0x42F)) {
+    AppendUtf8(out, c + 0x20);  // Greek and Cyrillic capitals
+  } else if (c >= 0x400 && c <= 0x40F) {
+    AppendUtf8(out, c + 0x50);
+  } else {
+    AppendUtf8(out, c);
+  }
+}
+
+// ae, oe and ue as a, o and u: "Koenigselle" then meets "Königselle".
+std::string Contracted(std::string_view folded) {
+  std::string out;
+  out.reserve(folded.size());
+  for (size_t i = 0; i < folded.size(); ++i) {
+    out += folded[i];
+    const char c = folded[i];
+    if ((c == 'a' || c == 'o' || c == 'u') && i + 1 < folded.size() && folded[i + 1] == 'e') ++i;
+  }
+  return out;
+}
+
+bool HasContraction(std::string_view folded) {
+  for (size_t i = 0; i + 1 < folded.size(); ++i)
+    if ((folded[i] == 'a' || folded[i] == 'o' || folded[i] == 'u') && folded[i + 1] == 'e') return true;
+  return false;
+}
+
+// Calls take(code point) for each character; a malformed byte stands for itself.
+template <class Take>
+void ForEachCodePoint(std::string_view utf8, Take take) {
+  const std::string text(utf8);
+  for (size_t i = 0; i < text.size();) {
+    char32_t c;
+    const size_t length = DecodeUtf8(text, i, c);
+    if (length == 0) {
+      c = 0xFFFD;
+      ++i;
+    } else {
+      i += length;
+    }
+    take(c);
+  }
+}
+
+}  // namespace
+
+std::string FoldText(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  bool blank = false;
+  ForEachCodePoint(utf8, [&](char32_t c) {
+    if (IsBlank(c)) {
+      blank = true;
+      return;
+    }
+    if (blank && !out.empty()) out += ' ';
+    blank = false;
+    AppendFolded(out, c);
+  });
+  return out;
+}
+
+std::vector<std::string> SearchWords(std::string_view typed) {
+  std::vector<std::string> words(1);
+  ForEachCodePoint(typed, [&](char32_t c) {
+    if (!Separates(c))
+      AppendFolded(words.back(), c);
+    else if (!words.back().empty())
+      words.emplace_back();
+  });
+  if (words.back().empty()) words.pop_back();
+  return words;
+}
+
+void TUnitMatcher::Update() const {
+  const int count = catalogue_.Count();
+  for (; indexed_ < count; ++indexed_) {
+    const CatalogueEntry entry = catalogue_.Entries()[indexed_];
+    if (entry.Level != 1) continue;
+    Unit unit{indexed_, {}, {}, {FoldText(entry.Text)}};
+    for (std::string_view name : catalogue_.OtherNames(indexed_)) unit.Names.push_back(FoldText(name));
+    for (const std::string& name : unit.Names) unit.Text += name + '\n';
+    if (entry.Parent >= 0) unit.Text += FoldText(catalogue_.EntryText(entry.Parent));
+    unit.Contracted = Contracted(unit.Text);
+    units_.push_back(std::move(unit));
+  }
+}
+
+std::vector<int> TUnitMatcher::Find(std::string_view typed) const {
+  std::vector<int> found;
+  const std::vector<std::string> words = SearchWords(typed);
+  if (words.empty()) return found;
+  std::vector<std::string> contracted;
+  for (const std::string& word : words) contracted.push_back(HasContraction(word) ? Contracted(word) : std::string());
+  Update();
+  for (const Unit& unit : units_) {
+    bool all = true;
+    for (size_t w = 0; all && w < words.size(); ++w)
+      all = unit.Text.find(words[w]) != std::string::npos ||
+            (!contracted[w].empty() && unit.Contracted.find(contracted[w]) != std::string::npos);
+    if (all) found.push_back(unit.Entry);
+  }
+  return found;
+}
+
+std::vector<int> TUnitMatcher::FindNamed(std::string_view typed) const {
+  std::vector<int> found;
+  const std::string name = FoldText(typed);
+  if (name.empty()) return found;
+  const std::string contracted = Contracted(name);
+  Update();
+  for (const Unit& unit : units_) {
+    for (const std::string& own : unit.Names) {
+      if (own == name || Contracted(own) == contracted) {
+        found.push_back(unit.Entry);
+        break;
+      }
+    }
+  }
+  return found;
+}
+
+int TUnitMatcher::Best(std::string_view typed) const {
+  const std::vector<int> named = FindNamed(typed);
+  if (!named.empty()) return named.front();
+  const std::vector<int> found = Find(typed);
+  return found.empty() ? -1 : found.front();
+}

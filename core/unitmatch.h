@@ -1,0 +1,45 @@
+#pragma once
+// Finding units by what a user types: every typed word must occur in the unit's name, one
+// of its other names or its category's name, whatever the case, the accents and the German
+// spellings (ß and ss, ä and ae, ö and oe, ü and ue).
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/catalogue.h"
+
+// Lower case, accents and other marks off, ß as ss, æ and œ as ae and oe, ä ö ü as a o u.
+std::string FoldText(std::string_view utf8);
+// The typed words, folded; blanks and punctuation separate them.
+std::vector<std::string> SearchWords(std::string_view typed);
+
+class TUnitMatcher {
+ public:
+  // Units are indexed on the first search and again for units the catalogue gained since;
+  // the catalogue may grow meanwhile, not shrink.
+  explicit TUnitMatcher(const TCatalogue& catalogue) : catalogue_(catalogue) {}
+
+  // Unit entries whose texts hold every typed word, in file order; none for a text
+  // without words.
+  std::vector<int> Find(std::string_view typed) const;
+  // Unit entries whose name or one of whose other names is the typed text, folded alike,
+  // in file order.
+  std::vector<int> FindNamed(std::string_view typed) const;
+  // The unit a typed text means best: the first named so, else the first that matches;
+  // -1 when none matches.
+  int Best(std::string_view typed) const;
+
+ private:
+  struct Unit {
+    int Entry;
+    std::string Text;        // folded name, other names and category, one per line
+    std::string Contracted;  // the same with ae, oe, ue written a, o, u
+    std::vector<std::string> Names;  // folded name and other names
+  };
+  void Update() const;
+
+  const TCatalogue& catalogue_;
+  mutable std::vector<Unit> units_;
+  mutable int indexed_ = 0;  // entries looked at so far
+};

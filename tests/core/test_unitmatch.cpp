@@ -1,0 +1,144 @@
+// Finding units by typed words: the folding of texts, and what typed texts find in the
+// shipped catalogue.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/catalogue.h"
+#include "core/unitmatch.h"
+
+namespace {
+
+TEST(FoldText, IgnoresCaseAccentsAndGermanSpellings) {
+  const struct {
+    const char* text;
+    const char* folded;
+  } cases[] = {
+      {"Fuß (Preußen)", "fuss (preussen)"},
+      {"KÖNIGSELLE", "konigselle"},
+      {"Ägypten Übermaß Öl", "agypten ubermass ol"},
+      {"Élan à Façade ñ ø å", "elan a facade n o a"},
+      {"Œuvre Æsir þing", "oeuvre aesir thing"},
+      {"Łódź Šu-si Ğ", "lodz su-si g"},
+      {"e\xCC\x81l\xCC\x88", "el"},  // letters with combining marks
+      {"ΠΟΥΣ ЛОКОТЬ", "πουσ локоть"},
+      {"  zwei \t  Wörter  ", "zwei worter"},
+      {"3 × 4 ÷ 2", "3 × 4 ÷ 2"},
+      {"bad \xFF byte", "bad \xEF\xBF\xBD byte"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FoldText(c.text), c.folded) << c.text;
+}
+
+TEST(SearchWords, SplitAtBlanksAndPunctuation) {
+  const struct {
+    const char* typed;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"fuss preussen", {"fuss", "preussen"}},
+      {"Fuß, (Preußen)", {"fuss", "preussen"}},
+      {"ionisch-samisch", {"ionisch", "samisch"}},
+      {"„Königselle“ – Ägypten…", {"konigselle", "agypten"}},
+      {"Schuh 1233", {"schuh", "1233"}},
+      {"  ,; ()  ", {}},
+      {"", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SearchWords(c.typed), c.words) << c.typed;
+}
+
+class ShippedMatching : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    catalogue_ = new TCatalogue;
+    LoadCatalogue(*catalogue_, MENSOLDE_SOURCE_DIR "/data/mens1.txt");
+  }
+  static void TearDownTestSuite() {
+    delete catalogue_;
+    catalogue_ = nullptr;
+  }
+  static std::vector<std::string> Names(const std::vector<int>& entries) {
+    std::vector<std::string> names;
+    for (int e : entries) names.emplace_back(catalogue_->EntryText(e));
+    return names;
+  }
+  static std::string Name(int entry) { return entry < 0 ? "(none)" : std::string(catalogue_->EntryText(entry)); }
+
+  static TCatalogue* catalogue_;
+};
+TCatalogue* ShippedMatching::catalogue_ = nullptr;
+
+// What users type, and the unit it must bring up first; where given, everything it finds.
+TEST_F(ShippedMatching, TypedTextsFindTheirUnits) {
+  const struct {
+    const char* typed;
+    const char* best;
+    std::vector<std::string> all;  // empty: not checked
+  } cases[] = {
+      {"fuss preussen", "Fuß (Preußen)", {"Fuß (Preußen)", "Dezimalfuß (Preußen)"}},
+      {"preußen fuß", "Fuß (Preußen)", {"Fuß (Preußen)", "Dezimalfuß (Preußen)"}},
+      {"konigselle", "Königselle, meh nesut (Ägypten)",
+       {"Königselle, meh nesut (Ägypten)", "Königselle, gaz-i shah (Persien)"}},
+      {"KOENIGSELLE", "Königselle, meh nesut (Ägypten)", {}},
+      // Other names: the Rhenish foot is the Prussian one.
+      {"rheinl", "Fuß (Preußen)", {}},
+      {"Rheinländischer Fuß", "Fuß (Preußen)", {}},
+      {"rheinlaendischer zoll", "Zoll (Preußen)", {"Zoll (Preußen)"}},
+      {"aeginetischer", "Fuß, pous (Aigina)", {"Fuß, pous (Aigina)"}},
+      {"toise", "Klafter, toise (Paris)", {"Klafter, toise (Paris)", "Klafter, toise usuelle (Frankreich, 1812)"}},
+      {"pied du roi", "Fuß, pied du roi (Paris)", {"Fuß, pied du roi (Paris)"}},
+      {"genua palmo", "Spanne, palmo (Genua)", {"Spanne, palmo (Genua)"}},
+      // Words may meet different texts: here the category and the name.
+      {"oesterreich postmeile", "Postmeile (Österreich)", {"Postmeile (Österreich)"}},
+      {"wien klafter", "Klafter (Wien)", {"Klafter (Wien)"}},
+      {"elle prag", "Elle, loket (Prag, 1268)", {"Elle, loket (Prag, 1268)", "Elle (Prag)"}},
+      // A whole name, typed in any case, comes first even where other units hold its words.
+      {"fuss (preussen)", "Fuß (Preußen)", {}},
+      {"elle (prag)", "Elle (Prag)", {}},
+      {"FUß, POUS (BYZANZ)", "Fuß, pous (Byzanz)", {}},
+      {"keine solche einheit", "(none)", {"(none)"}},
+      {"", "(none)", {"(none)"}},
+      {" , ", "(none)", {"(none)"}},
+  };
+  TUnitMatcher matcher(*catalogue_);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    EXPECT_EQ(Name(matcher.Best(c.typed)), c.best);
+    if (c.all.empty()) continue;
+    std::vector<std::string> found = Names(matcher.Find(c.typed));
+    if (found.empty()) found.push_back("(none)");
+    EXPECT_EQ(found, c.all);
+  }
+}
+
+// Every unit is found first by its own name, however it is typed, and by each of its other
+// names: a name that led elsewhere would make the unit hard to reach.
+TEST_F(ShippedMatching, EveryUnitIsFoundByEachOfItsNames) {
+  TUnitMatcher matcher(*catalogue_);
+  int units = 0, otherNames = 0;
+  for (int i = 0; i < catalogue_->Count(); ++i) {
+    if (catalogue_->Entries()[i].Level != 1) continue;
+    ++units;
+    const std::string name(catalogue_->EntryText(i));
+    EXPECT_EQ(Name(matcher.Best(name)), name);
+    EXPECT_EQ(Name(matcher.Best(FoldText(name))), name);
+    for (std::string_view other : catalogue_->OtherNames(i)) {
+      ++otherNames;
+      EXPECT_EQ(Names(matcher.FindNamed(other)), std::vector<std::string>{name}) << other;
+    }
+  }
+  EXPECT_GE(units, 250);
+  EXPECT_GE(otherNames, 150);
+}
+
+TEST(UnitMatcher, FindsUnitsAddedAfterItsFirstSearch) {
+  TCatalogue catalogue;
+  LoadCatalogueBytes(catalogue, "[Metrisch]\t1\nMeter\t1\n[Eigene Einheiten]\t7\n");
+  TUnitMatcher matcher(catalogue);
+  EXPECT_TRUE(matcher.Find("klafter").empty());
+  catalogue.AddLine("Klafter (Hof)\t1.9\t0");
+  EXPECT_EQ(matcher.Find("klafter eigene"), std::vector<int>{4});
+  EXPECT_EQ(matcher.FindNamed("KLAFTER (HOF)"), std::vector<int>{4});
+}
+
+}  // namespace
