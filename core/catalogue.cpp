@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -356,8 +357,18 @@ std::string AppendUnitLine(const TUnit& unit, const std::string& fileName) {
     throw MensoldeError("Der Faktor der Einheit " + Quoted(unit.Name) +
                         " ist 0: eine Einheit ohne Länge lässt sich nicht umrechnen.");
 
+  // A catalogue grown past what is read would be refused at the next start, with every unit
+  // in it. Room for the new line in the widest encoding a catalogue may have (UTF-16).
+  const std::string line = unit.Name + "\t" + CatalogueNumberText(unit.Factor) + "\t" + CatalogueNumberText(unit.Offset);
+  const uint64_t room = 2 * (line.size() + 2);
+  std::error_code sizeError;
+  const uint64_t size = std::filesystem::file_size(fileName, sizeError);
+  if (!sizeError && (room > MaxCatalogueBytes || size > MaxCatalogueBytes - room))
+    throw MensoldeError("Die Einheit " + Quoted(unit.Name) + " wird nicht angefügt: die Datei " + Quoted(fileName) +
+                        " würde größer als " + std::to_string(MaxCatalogueBytes >> 20) +
+                        " MB, und so große Kataloge werden nicht gelesen. Die Datei ist unverändert.");
   TextFileWriter file;
-  if (!AppendTextFile(fileName, file))
+  if (!AppendTextFile(fileName, file, MaxCatalogueBytes))
     throw MensoldeError("Die Datei " + Quoted(fileName) + " kann nicht zum Schreiben geöffnet werden.");
   // The code page of an old catalogue cannot hold every character; "?" in the name would be
   // a silent change of what the user typed.
@@ -365,7 +376,6 @@ std::string AppendUnitLine(const TUnit& unit, const std::string& fileName) {
       Utf8FromWindows1252(Windows1252FromUtf8(unit.Name)) != unit.Name)
     throw MensoldeError("Der Name " + Quoted(unit.Name) +
                         " enthält Zeichen, die die Katalogdatei (Windows-1252) nicht aufnehmen kann.");
-  const std::string line = unit.Name + "\t" + CatalogueNumberText(unit.Factor) + "\t" + CatalogueNumberText(unit.Offset);
   if (!file.WriteLine(line) || !file.Close())
     throw MensoldeError("Die Einheit " + Quoted(unit.Name) + " konnte nicht in die Datei " + Quoted(fileName) +
                         " geschrieben werden (ist der Datenträger voll?); die Datei ist unverändert.");

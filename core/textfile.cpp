@@ -519,11 +519,11 @@ bool CreateTextFile(const std::string& name, TextFileWriter& file, TextEncoding 
   return file.Open(name);
 }
 
-bool AppendTextFile(const std::string& name, TextFileWriter& file) {
+bool AppendTextFile(const std::string& name, TextFileWriter& file, uint64_t maxBytes) {
   file.Abandon();
   std::string bytes;
   uint64_t size;
-  if (ReadAll(name, bytes, std::numeric_limits<uint64_t>::max(), size) != TextFileStatus::Ok) return false;
+  if (ReadAll(name, bytes, maxBytes, size) != TextFileStatus::Ok) return false;
   TextFileReader probe;
   if (!ReadTextBytes(bytes, probe)) return false;  // no text to add a line to
   // Only a regular file is replaced whole; what was read from anything else is gone.

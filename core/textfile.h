@@ -31,7 +31,7 @@ class TextFileReader {
  private:
   friend bool DecodeText(std::string&& bytes, TextFileReader& file);
   friend bool OpenTextFile(const std::string& name, TextFileReader& file, uint64_t maxBytes);
-  friend bool AppendTextFile(const std::string& name, TextFileWriter& file);
+  friend bool AppendTextFile(const std::string& name, TextFileWriter& file, uint64_t maxBytes);
   std::string text_;  // the whole text up to the end mark, lines are cut from it on reading
   size_t next_ = 0;
   TextEncoding encoding_ = TextEncoding::Windows1252;
@@ -58,7 +58,7 @@ class TextFileWriter {
 
  private:
   friend bool CreateTextFile(const std::string& name, TextFileWriter& file, TextEncoding encoding);
-  friend bool AppendTextFile(const std::string& name, TextFileWriter& file);
+  friend bool AppendTextFile(const std::string& name, TextFileWriter& file, uint64_t maxBytes);
   bool Open(const std::string& name);
   bool Put(const std::string& bytes);
   bool Flush();
@@ -83,8 +83,9 @@ bool CreateTextFile(const std::string& name, TextFileWriter& file,
                     TextEncoding encoding = TextEncoding::Windows1252);
 // Appends in the file's own encoding and line-end style; a last line without a line end
 // is ended first, so appended text never joins it. The text goes before a Ctrl-Z end mark,
-// which stays with whatever follows it.
-bool AppendTextFile(const std::string& name, TextFileWriter& file);
+// which stays with whatever follows it. False also for a file larger than maxBytes.
+bool AppendTextFile(const std::string& name, TextFileWriter& file,
+                    uint64_t maxBytes = std::numeric_limits<uint64_t>::max());
 
 // Texts scanned eight bytes at a time: the top bit of every byte of `word` (as read from
 // memory on this little-endian machine) that equals c; no other bit is set.

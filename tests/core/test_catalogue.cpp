@@ -415,6 +415,23 @@ TEST(CatalogueFile, AppendThatFailsToWriteLeavesTheFileByteForByte) {
   EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(path).parent_path()), fs::directory_iterator()), 1);
 }
 
+// A catalogue that grew past what is read would cost the user every unit at the next start.
+TEST(CatalogueFile, AppendRefusesToGrowTheCataloguePastWhatIsRead) {
+  TempDir dir;
+  std::string original = "[K]\t1\r\nm\t1\r\n";
+  original += "; " + std::string(MaxCatalogueBytes - original.size() - 20, 'x') + "\r\n";  // 16 bytes short
+  const std::string path = dir.File("mens1.txt", original);
+  TCatalogue before;
+  ASSERT_NO_THROW(LoadCatalogue(before, path));
+  try {
+    AppendUnitLine(TUnit{0.5L, 0, 0, "Halbmeter"}, path);
+    ADD_FAILURE();
+  } catch (const MensoldeError& e) {
+    EXPECT_NE(std::string(e.what()).find("16 MB"), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(TempDir::Read(path) == original);  // no diff of 16 MB
+}
+
 TEST(CatalogueFile, AppendKeepsTheFilesOwnLineEndsAndEncoding) {
   TempDir dir;
   std::string path = dir.File("mens1.txt", "[Maße]\t1\nm\t1\n");
