@@ -6,9 +6,11 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "measuring/screenportal.h"
+
 namespace {
 
-TQtScreenLayer g_qtLayer;
+TDesktopScreenLayer g_desktopLayer;
 TScreenLayer* g_layer = nullptr;
 
 }  // namespace
@@ -26,7 +28,7 @@ bool WaylandSession() {
   return WaylandPlatform() || qEnvironmentVariable("XDG_SESSION_TYPE").compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0;
 }
 
-TScreenLayer& ScreenLayer() { return g_layer ? *g_layer : g_qtLayer; }
+TScreenLayer& ScreenLayer() { return g_layer ? *g_layer : g_desktopLayer; }
 
 void SetScreenLayer(TScreenLayer* layer) { g_layer = layer; }
 
