@@ -385,7 +385,8 @@ void TFMessen::FormDeactivate() {
 void TFMessen::EndEntry(TEditHL* field) {
   const bool entered = entered_ == field;
   // Docked, the focus goes back to the picture the bar lies on.
-  if (focusWidget() == field) (docked_ ? parentWidget() : static_cast<QWidget*>(Button1))->setFocus(Qt::OtherFocusReason);
+  QWidget* away = docked_ ? parentWidget() : static_cast<QWidget*>(Button1);
+  if (focusWidget() == field) away->setFocus(Qt::OtherFocusReason);
   if (entered) {
     // Without an active window no focus-out reaches the field; it leaves all the same.
     QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);

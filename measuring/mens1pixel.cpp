@@ -538,7 +538,8 @@ void TFPixel::PlaceCursor(QPoint imagePos) {
   if (!layer.CanMoveCursor()) {
     // The key cursor stays on the picture, as the pointer stays on its screen.
     if (!imgLines_.isNull())
-      imagePos = QPoint(std::clamp(imagePos.x(), 0, imgLines_.width() - 1), std::clamp(imagePos.y(), 0, imgLines_.height() - 1));
+      imagePos = QPoint(std::clamp(imagePos.x(), 0, imgLines_.width() - 1),
+                        std::clamp(imagePos.y(), 0, imgLines_.height() - 1));
     if (KeyCursorShown()) update(KeyCursorArea());
   }
   keyCursor_ = true;
@@ -575,7 +576,8 @@ void TFPixel::DrawKeyCursor(QPainter& painter) const {
   const qreal r = screen_.Ratio;
   const int arm = qRound(KeyCursorArm * r), gap = qRound(KeyCursorGap * r), length = arm - gap + 1;
   const int x = keyCursorPos_.x(), y = keyCursorPos_.y();
-  const QRect arms[] = {{x - arm, y, length, 1}, {x + gap, y, length, 1}, {x, y - arm, 1, length}, {x, y + gap, 1, length}};
+  const QRect arms[] = {
+      {x - arm, y, length, 1}, {x + gap, y, length, 1}, {x, y - arm, 1, length}, {x, y + gap, 1, length}};
   painter.save();
   painter.scale(1 / r, 1 / r);
   for (const QRect& a : arms) painter.fillRect(a.adjusted(-1, -1, 1, 1), Qt::white);

@@ -25,7 +25,8 @@ QScreen* FindQScreen(const TScreenInfo& info) {
 bool WaylandPlatform() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
 bool WaylandSession() {
-  return WaylandPlatform() || qEnvironmentVariable("XDG_SESSION_TYPE").compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0;
+  return WaylandPlatform() ||
+         qEnvironmentVariable("XDG_SESSION_TYPE").compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0;
 }
 
 TScreenLayer& ScreenLayer() { return g_layer ? *g_layer : g_desktopLayer; }

@@ -43,9 +43,9 @@ class TScreenLayer {
   virtual bool CanPlaceWindows() const = 0;
 };
 
-// The layer in use: the Qt one unless a test or the start-up set another.
+// The layer in use: the desktop's (TDesktopScreenLayer) unless a test set another.
 TScreenLayer& ScreenLayer();
-void SetScreenLayer(TScreenLayer* layer);  // nullptr: back to the Qt one
+void SetScreenLayer(TScreenLayer* layer);  // nullptr: back to the desktop's
 
 // The platform runs as a Wayland client.
 bool WaylandPlatform();

@@ -94,7 +94,8 @@ QString CallFailure(const QDBusError& error, int timeoutMs) {
     case QDBusError::TimedOut:
       return TimeoutText(timeoutMs);
     default:
-      return QStringLiteral("Das Desktop-Portal hat die Bildschirmaufnahme abgelehnt (%1).").arg(error.message().left(200));
+      return QStringLiteral("Das Desktop-Portal hat die Bildschirmaufnahme abgelehnt (%1).")
+          .arg(error.message().left(200));
   }
 }
 
@@ -106,7 +107,9 @@ QString ReadPicture(const QString& path, QImage* picture) {
   reader.setAllocationLimit(MaxMegabytes);
   const QSize size = reader.size();
   if (size.width() > MaxSide || size.height() > MaxSide)
-    return QStringLiteral("Das Bild des Desktop-Portals ist mit %1 × %2 Pixeln zu groß.").arg(size.width()).arg(size.height());
+    return QStringLiteral("Das Bild des Desktop-Portals ist mit %1 × %2 Pixeln zu groß.")
+        .arg(size.width())
+        .arg(size.height());
   if (!reader.read(picture))
     return QStringLiteral("Das Bild des Desktop-Portals lässt sich nicht lesen (%1).").arg(reader.errorString());
   return QString();
@@ -136,8 +139,10 @@ QRect DesktopGeometry() {
 
 TPortalPicture PortalScreenshot(const QDBusConnection& bus, int timeoutMs) {
   if (!bus.isConnected())
-    return {QImage(), QStringLiteral("Ohne Sitzungsbus (D-Bus) ist das Desktop-Portal für Bildschirmfotos nicht erreichbar.")};
-  const QString token = QStringLiteral("mensolde_%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+    return {QImage(),
+            QStringLiteral("Ohne Sitzungsbus (D-Bus) ist das Desktop-Portal für Bildschirmfotos nicht erreichbar.")};
+  const QString token =
+      QStringLiteral("mensolde_%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
   // Subscribed before the call, so that a quick answer is not missed.
   QString requestPath = RequestPath(bus, token);
   TRequestWaiter waiter;
@@ -146,13 +151,16 @@ TPortalPicture PortalScreenshot(const QDBusConnection& bus, int timeoutMs) {
   connection.connect(PortalService, requestPath, RequestInterface, QStringLiteral("Response"), &waiter, slot);
   const QString expectedPath = requestPath;
 
-  QDBusMessage call = QDBusMessage::createMethodCall(PortalService, PortalPath, ScreenshotInterface, QStringLiteral("Screenshot"));
+  QDBusMessage call =
+      QDBusMessage::createMethodCall(PortalService, PortalPath, ScreenshotInterface, QStringLiteral("Screenshot"));
   call << QString() << QVariantMap{{QStringLiteral("handle_token"), token}, {QStringLiteral("interactive"), false}};
   const QDateTime asked = QDateTime::currentDateTimeUtc();
+  bool refused = false;  // the call itself failed: there is no request
   QDBusPendingCallWatcher watcher(connection.asyncCall(call, timeoutMs));
   QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &waiter, [&](QDBusPendingCallWatcher* w) {
     const QDBusPendingReply<QDBusObjectPath> reply = *w;
     if (reply.isError()) {
+      refused = reply.error().type() != QDBusError::NoReply;
       waiter.Fail(CallFailure(reply.error(), timeoutMs));
       return;
     }
@@ -176,7 +184,9 @@ TPortalPicture PortalScreenshot(const QDBusConnection& bus, int timeoutMs) {
   if (!waiter.Answered) {
     // The portal drops a request it may still be working on (a dialog it shows, a file it
     // would write for nobody).
-    connection.send(QDBusMessage::createMethodCall(PortalService, requestPath, RequestInterface, QStringLiteral("Close")));
+    if (!refused)
+      connection.send(
+          QDBusMessage::createMethodCall(PortalService, requestPath, RequestInterface, QStringLiteral("Close")));
     return {QImage(), waiter.Failure};
   }
   switch (waiter.Code) {
@@ -195,7 +205,8 @@ TPortalPicture PortalScreenshot(const QDBusConnection& bus, int timeoutMs) {
 
 QImage CutOutScreen(const QImage& picture, const QRect& desktop, const QRect& screen, QString* failure) {
   const auto refuse = [&] {
-    *failure = QStringLiteral("Das Bild des Desktop-Portals (%1 × %2 Pixel) passt nicht zur Arbeitsfläche von %3 × %4 Pixeln.")
+    *failure = QStringLiteral(
+                   "Das Bild des Desktop-Portals (%1 × %2 Pixel) passt nicht zur Arbeitsfläche von %3 × %4 Pixeln.")
                    .arg(picture.width())
                    .arg(picture.height())
                    .arg(desktop.width())

@@ -47,7 +47,9 @@ class TDesktopScreenLayer : public TQtScreenLayer {
 
  protected:
   // QScreen's picture of the screen (tests: a black one).
-  virtual void GrabScreen(const TScreenInfo& screen, CaptureDone done) { TQtScreenLayer::Capture(screen, std::move(done)); }
+  virtual void GrabScreen(const TScreenInfo& screen, CaptureDone done) {
+    TQtScreenLayer::Capture(screen, std::move(done));
+  }
 
  private:
   std::optional<QDBusConnection> bus_;

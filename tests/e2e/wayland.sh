@@ -73,8 +73,8 @@ for scale in 1 2; do
 
   socket=mensolde-$$-$scale
   # weston takes the size in logical pixels: the output keeps its device pixels at every scale.
-  weston --backend=headless-backend.so --socket="$socket" --width=$((width / scale)) --height=$((height / scale)) --scale=$scale \
-    --use-pixman --idle-time=0 --debug >"$tmp/weston.log" 2>&1 &
+  weston --backend=headless-backend.so --socket="$socket" --scale=$scale \
+    --width=$((width / scale)) --height=$((height / scale)) --use-pixman --idle-time=0 --debug >"$tmp/weston.log" 2>&1 &
   pids+=($!)
   wait_for 20 test -S "$XDG_RUNTIME_DIR/$socket" || fail "weston did not start"
 

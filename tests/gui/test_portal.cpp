@@ -186,7 +186,8 @@ class TestPortal : public QObject {
     QTest::newRow("no portal") << QStringList{} << "kein Portal für Bildschirmfotos";
     QTest::newRow("web address") << QStringList{"--uri", "https://example.invalid/shot.png"}
                                  << "kein Bild in einer Datei dieses Rechners";
-    QTest::newRow("relative path") << QStringList{"--uri", "file:shot.png"} << "kein Bild in einer Datei dieses Rechners";
+    QTest::newRow("relative path") << QStringList{"--uri", "file:shot.png"}
+                                   << "kein Bild in einer Datei dieses Rechners";
     QTest::newRow("no uri") << QStringList{"--answer", "0"} << "kein Bild in einer Datei dieses Rechners";
     QTest::newRow("endless device") << QStringList{"--uri", "file:///dev/zero"} << "keine Bilddatei";
     QTest::newRow("not a picture") << QStringList{"--uri", FileUri(notAPicture_)} << "lässt sich nicht lesen";
@@ -235,7 +236,8 @@ class TestPortal : public QObject {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QRect>("cut");  // empty: refused
     QTest::addColumn<double>("ratio");
-    QTest::newRow("one screen") << QRect(0, 0, 80, 60) << QRect(0, 0, 80, 60) << QSize(80, 60) << QRect(0, 0, 80, 60) << 1.0;
+    QTest::newRow("one screen") << QRect(0, 0, 80, 60) << QRect(0, 0, 80, 60) << QSize(80, 60) << QRect(0, 0, 80, 60)
+                                << 1.0;
     QTest::newRow("right one of two, ratio 2") << QRect(0, 0, 100, 50) << QRect(60, 0, 40, 50) << QSize(200, 100)
                                                << QRect(120, 0, 80, 100) << 2.0;
     QTest::newRow("a screen left of the origin") << QRect(-40, 0, 120, 60) << QRect(0, 0, 80, 60) << QSize(120, 60)
@@ -244,8 +246,8 @@ class TestPortal : public QObject {
                                << 1.5;
     QTest::newRow("picture of another shape") << QRect(0, 0, 80, 60) << QRect(0, 0, 80, 60) << QSize(80, 80) << QRect()
                                               << 0.0;
-    QTest::newRow("screen beyond the desktop") << QRect(0, 0, 80, 60) << QRect(60, 0, 40, 60) << QSize(80, 60) << QRect()
-                                               << 0.0;
+    QTest::newRow("screen beyond the desktop") << QRect(0, 0, 80, 60) << QRect(60, 0, 40, 60) << QSize(80, 60)
+                                               << QRect() << 0.0;
   }
   void screenCutOutOfTheDesktop() {
     QFETCH(QRect, desktop);

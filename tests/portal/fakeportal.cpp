@@ -71,8 +71,9 @@ class ScreenshotPortal : public QObject {
     QString sender = message.service().mid(1);
     sender.replace(QLatin1Char('.'), QLatin1Char('_'));
     const QString token = options.value(QStringLiteral("handle_token")).toString();
-    const QString path = g_options.ownPath ? QStringLiteral("/org/freedesktop/portal/desktop/request/own/r%1").arg(++count_)
-                                           : QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
+    const QString requests = QStringLiteral("/org/freedesktop/portal/desktop/request/");
+    const QString path = g_options.ownPath ? requests + QStringLiteral("own/r%1").arg(++count_)
+                                           : requests + sender + QLatin1Char('/') + token;
     Log(QStringLiteral("screenshot parent=%1 interactive=%2 token=%3 path=%4")
             .arg(parent, options.contains(QStringLiteral("interactive"))
                              ? options.value(QStringLiteral("interactive")).toString()
@@ -147,7 +148,8 @@ int main(int argc, char** argv) {
   QDBusConnection bus = QDBusConnection::sessionBus();
   ScreenshotPortal portal(bus);
   if (!bus.isConnected() ||
-      !bus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal, QDBusConnection::ExportAllSlots) ||
+      !bus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal,
+                          QDBusConnection::ExportAllSlots) ||
       !bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop"))) {
     std::fprintf(stderr, "cannot serve on the session bus\n");
     return 1;
