@@ -169,6 +169,8 @@ class TestPortal : public QObject {
   }
 
   void aFileThatWasThereBeforeStays() {
+    // Clearly older than the request, beyond what file clocks may lag.
+    QTest::qWait(300);
     QVERIFY(bench_.StartPortal({"--uri", FileUri(usersPicture_)}));
     const TPortalPicture shot = PortalScreenshot(bench_.Bus(), Bound);
     QCOMPARE(shot.Failure, QString());
