@@ -6,19 +6,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <csignal>
 #include <cstdlib>
-#include <sys/prctl.h>
 
 #include "measuring/screenlayer.h"
 #include "measuring/screenportal.h"
+#include "tests/portal/privatebus.h"
 
 namespace {
 
@@ -57,38 +52,20 @@ void BM_PortalRoundTrip(benchmark::State& state) {
     return;
   }
   Prepare();
-  QTemporaryDir dir;
-  const QString png = dir.filePath("desktop.png");
+  TPrivatePortalBus bus{QString::fromLocal8Bit(portal)};
+  const QString png = bus.Dir.filePath("desktop.png");
   DesktopPicture().save(png);
-  QDir(dir.path()).mkpath("shots");
-  QProcess bus, fake;
-  for (QProcess* p : {&bus, &fake}) p->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-  bus.start("dbus-daemon", {"--config-file=" MENSOLDE_SOURCE_DIR "/tests/portal/bus.conf",
-                            "--address=unix:path=" + dir.filePath("bus"), "--print-address", "--nofork"});
-  if (!bus.waitForReadyRead(10000)) {
-    state.SkipWithError("no session bus");
+  if (!bus.StartBus() || !bus.StartPortal({"--picture", png, "--dir", bus.Shots()})) {
+    state.SkipWithError("no session bus with the stand-in portal");
     return;
   }
-  const QString address = QString::fromUtf8(bus.readLine()).trimmed();
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("DBUS_SESSION_BUS_ADDRESS", address);
-  fake.setProcessEnvironment(env);
-  fake.start(QString::fromLocal8Bit(portal), {"--picture", png, "--dir", dir.filePath("shots")});
-  if (!fake.waitForReadyRead(10000)) {
-    state.SkipWithError("the stand-in portal did not start");
-    return;
-  }
-  const QDBusConnection connection = QDBusConnection::connectToBus(address, "bench");
+  const QDBusConnection connection = bus.Bus();
   for (auto _ : state) {
     const TPortalPicture shot = PortalScreenshot(connection);
     QString failure;
     benchmark::DoNotOptimize(CutOutScreen(shot.Picture, Desktop, RightScreen, &failure));
     if (!shot.Failure.isEmpty()) state.SkipWithError(shot.Failure.toStdString().c_str());
   }
-  fake.kill();
-  bus.kill();
-  fake.waitForFinished();
-  bus.waitForFinished();
 }
 BENCHMARK(BM_PortalRoundTrip)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -2,17 +2,14 @@
 // session bus: the picture arrives pixel for pixel and the portal's file goes; a refusal, a
 // silent portal and odd answers each end in a message within the bound; the part of the
 // desktop that is the overlay's screen; and which road the real screen layer takes.
-#include <QDBusConnection>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
-#include <csignal>
-#include <sys/prctl.h>
+#include <QUrl>
 #include <unistd.h>
 
 #include "measuring/screenportal.h"
 #include "tests/gui/test_pixel_fixture.h"
+#include "tests/portal/privatebus.h"
 
 namespace {
 
@@ -34,55 +31,6 @@ QString ReadAll(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-// A private session bus and the stand-in portal on it, both ended with the test (and with
-// this process, should it die).
-class PortalBench {
- public:
-  QTemporaryDir Dir;
-  QString Address;
-
-  ~PortalBench() {
-    StopPortal();
-    Stop(bus_);
-  }
-
-  bool StartBus() {
-    bus_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    bus_.start(QStringLiteral("dbus-daemon"),
-               {QStringLiteral("--config-file=" MENSOLDE_SOURCE_DIR "/tests/portal/bus.conf"),
-                QStringLiteral("--address=unix:path=") + Dir.filePath("bus"), QStringLiteral("--print-address"),
-                QStringLiteral("--nofork")});
-    if (!bus_.waitForReadyRead(10000)) return false;
-    Address = QString::fromUtf8(bus_.readLine()).trimmed();
-    QDir(Dir.path()).mkpath(QStringLiteral("shots"));
-    return !Address.isEmpty();
-  }
-  QDBusConnection Bus() const { return QDBusConnection::connectToBus(Address, QStringLiteral("portal-tests")); }
-  QString Shots() const { return Dir.filePath("shots"); }
-  QString Log() const { return Dir.filePath("portal.log"); }
-
-  bool StartPortal(const QStringList& how) {
-    StopPortal();
-    QFile::remove(Log());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), Address);
-    portal_.setProcessEnvironment(env);
-    portal_.start(QStringLiteral(MENSOLDE_FAKE_PORTAL), how + QStringList{QStringLiteral("--log"), Log()});
-    return portal_.waitForReadyRead(10000) && portal_.readLine().trimmed() == "ready";
-  }
-  void StopPortal() { Stop(portal_); }
-
- private:
-  static void Stop(QProcess& process) {
-    if (process.state() == QProcess::NotRunning) return;
-    process.kill();
-    process.waitForFinished(5000);
-  }
-
-  QProcess bus_;
-  QProcess portal_;
-};
-
 // An X server that grants no access to the screen: QScreen gives a black picture.
 class BlackScreen : public TDesktopScreenLayer {
  protected:
@@ -99,7 +47,7 @@ class TestPortal : public QObject {
   Q_OBJECT
 
   MeasuringFixture f_;
-  PortalBench bench_;
+  TPrivatePortalBus bus_{QStringLiteral(MENSOLDE_FAKE_PORTAL)};
   QImage picture_;          // what the portal hands out: the whole offscreen screen
   QString picturePath_;
   QString usersPicture_;    // a file that was there before any request
@@ -108,10 +56,10 @@ class TestPortal : public QObject {
   // "&Messen" through the real screen layer, with this portal and session.
   void Measure(TDesktopScreenLayer& layer, const QStringList& how) {
     if (how.isEmpty())
-      bench_.StopPortal();
+      bus_.StopPortal();
     else
-      QVERIFY(bench_.StartPortal(how));
-    layer.UseBus(bench_.Bus());
+      QVERIFY(bus_.StartPortal(how));
+    layer.UseBus(bus_.Bus());
     layer.TimeoutMs = Bound;
     SetScreenLayer(&layer);
     Settings = TSettings{};
@@ -128,13 +76,13 @@ class TestPortal : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY(f_.SetUpOnce());
-    QVERIFY(bench_.StartBus());
+    QVERIFY(bus_.StartBus());
     picture_ = Pattern(QSize(800, 800));
-    picturePath_ = bench_.Dir.filePath("desktop.png");
+    picturePath_ = bus_.Dir.filePath("desktop.png");
     QVERIFY(picture_.save(picturePath_));
-    usersPicture_ = bench_.Dir.filePath("users picture.png");
+    usersPicture_ = bus_.Dir.filePath("users picture.png");
     QVERIFY(QFile::copy(picturePath_, usersPicture_));
-    notAPicture_ = bench_.Dir.filePath("notes.png");
+    notAPicture_ = bus_.Dir.filePath("notes.png");
     QFile notes(notAPicture_);
     QVERIFY(notes.open(QIODevice::WriteOnly) && notes.write("no picture\n") > 0);
   }
@@ -149,19 +97,19 @@ class TestPortal : public QObject {
   }
   void pictureArrivesPixelForPixelAndItsFileGoes() {
     QFETCH(QStringList, how);
-    QVERIFY(bench_.StartPortal(how + QStringList{"--picture", picturePath_, "--dir", bench_.Shots()}));
-    const TPortalPicture shot = PortalScreenshot(bench_.Bus(), Bound);
+    QVERIFY(bus_.StartPortal(how + QStringList{"--picture", picturePath_, "--dir", bus_.Shots()}));
+    const TPortalPicture shot = PortalScreenshot(bus_.Bus(), Bound);
     QCOMPARE(shot.Failure, QString());
     QCOMPARE(shot.Picture.convertToFormat(QImage::Format_RGB32), picture_);
-    QCOMPARE(QDir(bench_.Shots()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(QDir(bus_.Shots()).entryList(QDir::Files | QDir::Hidden), QStringList());
     // Asked without a dialog, with a token of its own that names the request's path.
     const QRegularExpression asked(QStringLiteral("^screenshot parent= interactive=false token=(mensolde_[0-9a-f]+) "
                                                   "path=/org/freedesktop/portal/desktop/request/(\\w+)/(\\w+)$"),
                                    QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch m = asked.match(ReadAll(bench_.Log()));
-    QVERIFY2(m.hasMatch(), qPrintable(ReadAll(bench_.Log())));
+    const QRegularExpressionMatch m = asked.match(ReadAll(bus_.Log()));
+    QVERIFY2(m.hasMatch(), qPrintable(ReadAll(bus_.Log())));
     if (how.isEmpty()) {
-      QString sender = bench_.Bus().baseService().mid(1);
+      QString sender = bus_.Bus().baseService().mid(1);
       sender.replace('.', '_');
       QCOMPARE(m.captured(2), sender);
       QCOMPARE(m.captured(3), m.captured(1));
@@ -171,8 +119,8 @@ class TestPortal : public QObject {
   void aFileThatWasThereBeforeStays() {
     // Clearly older than the request, beyond what file clocks may lag.
     QTest::qWait(300);
-    QVERIFY(bench_.StartPortal({"--uri", FileUri(usersPicture_)}));
-    const TPortalPicture shot = PortalScreenshot(bench_.Bus(), Bound);
+    QVERIFY(bus_.StartPortal({"--uri", FileUri(usersPicture_)}));
+    const TPortalPicture shot = PortalScreenshot(bus_.Bus(), Bound);
     QCOMPARE(shot.Failure, QString());
     QCOMPARE(shot.Picture.convertToFormat(QImage::Format_RGB32), picture_);
     QVERIFY(QFile::exists(usersPicture_));
@@ -198,12 +146,12 @@ class TestPortal : public QObject {
     QFETCH(QStringList, how);
     QFETCH(QString, message);
     if (how.isEmpty())
-      bench_.StopPortal();
+      bus_.StopPortal();
     else
-      QVERIFY(bench_.StartPortal(how));
+      QVERIFY(bus_.StartPortal(how));
     QElapsedTimer clock;
     clock.start();
-    const TPortalPicture shot = PortalScreenshot(bench_.Bus(), Bound);
+    const TPortalPicture shot = PortalScreenshot(bus_.Bus(), Bound);
     const qint64 took = clock.elapsed();
     QVERIFY2(shot.Failure.contains(message), qPrintable(shot.Failure));
     QVERIFY(shot.Picture.isNull());
@@ -211,25 +159,25 @@ class TestPortal : public QObject {
     if (message.contains("nicht innerhalb")) {
       QVERIFY(took >= Bound - 100);
       // The portal is told to drop the request.
-      QTRY_VERIFY(ReadAll(bench_.Log()).contains("\nclose /org/freedesktop/portal/desktop/request/"));
+      QTRY_VERIFY(ReadAll(bus_.Log()).contains("\nclose /org/freedesktop/portal/desktop/request/"));
     }
     QVERIFY(QFile::exists(notAPicture_));
   }
 
   void onlyAFileMadeForTheRequestIsRemoved() {
-    const QString made = bench_.Dir.filePath("made.png");
+    const QString made = bus_.Dir.filePath("made.png");
     QVERIFY(QFile::copy(picturePath_, made));
     const QDateTime justBefore = QDateTime::currentDateTimeUtc().addSecs(-1);
     QVERIFY(MadeForRequest(made, justBefore));
     QVERIFY(!MadeForRequest(made, QDateTime::currentDateTimeUtc().addSecs(2)));  // older than the request
-    const QString link = bench_.Dir.filePath("link.png");
+    const QString link = bus_.Dir.filePath("link.png");
     QVERIFY(QFile::link(made, link));
     QVERIFY(!MadeForRequest(link, justBefore));
-    const QString second = bench_.Dir.filePath("second.png");
+    const QString second = bus_.Dir.filePath("second.png");
     QVERIFY(::link(QFile::encodeName(made).constData(), QFile::encodeName(second).constData()) == 0);
     QVERIFY(!MadeForRequest(made, justBefore));  // another name of a file may be the user's
-    QVERIFY(!MadeForRequest(bench_.Shots(), justBefore));
-    QVERIFY(!MadeForRequest(bench_.Dir.filePath("missing.png"), justBefore));
+    QVERIFY(!MadeForRequest(bus_.Shots(), justBefore));
+    QVERIFY(!MadeForRequest(bus_.Dir.filePath("missing.png"), justBefore));
   }
 
   void screenCutOutOfTheDesktop_data() {
@@ -275,20 +223,20 @@ class TestPortal : public QObject {
   void waylandSessionMeasuresThePortalsPicture() {
     qputenv("XDG_SESSION_TYPE", "wayland");
     TDesktopScreenLayer layer;
-    Measure(layer, {"--picture", picturePath_, "--dir", bench_.Shots()});
+    Measure(layer, {"--picture", picturePath_, "--dir", bus_.Shots()});
     QTRY_VERIFY(App.FPixel->isVisible());
     QCOMPARE(App.FPixel->ImgScreen(), picture_);
     QImage shown = App.FPixel->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(shown, picture_);
     QVERIFY(!layer.CanMoveCursor());  // the keys move a key cursor
-    QCOMPARE(QDir(bench_.Shots()).entryList(QDir::Files), QStringList());
+    QCOMPARE(QDir(bus_.Shots()).entryList(QDir::Files), QStringList());
     EndMeasure();
   }
 
   void blackScreenTurnsToThePortal_data() {
     QTest::addColumn<QStringList>("how");
     QTest::addColumn<QString>("message");  // empty: measuring goes on
-    QTest::newRow("portal answers") << QStringList{"--picture", picturePath_, "--dir", bench_.Shots()} << QString();
+    QTest::newRow("portal answers") << QStringList{"--picture", picturePath_, "--dir", bus_.Shots()} << QString();
     QTest::newRow("portal denies") << QStringList{"--answer", "2"} << "verweigert";
     QTest::newRow("no portal") << QStringList{} << "kein Portal";
   }

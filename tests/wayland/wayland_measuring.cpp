@@ -14,7 +14,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QWindow>
 
 #include "measuring/mens1mess.h"
 #include "measuring/mens1pixel.h"
