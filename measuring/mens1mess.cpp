@@ -39,6 +39,7 @@ const QColor BoxGreen(182, 241, 196);
 
 constexpr int BarHeight = 22;  // client height as designed
 constexpr int DesignWidth = 760;
+constexpr Qt::WindowFlags BarFlags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
 
 // How long the screen may take to show what lies beneath the hidden windows.
 constexpr int SettleMs = 60;
@@ -98,7 +99,7 @@ std::string g_warnedUnit;
 
 }  // namespace
 
-TFMessen::TFMessen(QWidget* parent) : TForm(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+TFMessen::TFMessen(QWidget* parent) : TForm(parent, BarFlags) {
   setObjectName(QStringLiteral("FMessen"));
   setWindowTitle(QStringLiteral("Messen"));
   QFont f = font();
@@ -117,6 +118,7 @@ TFMessen::TFMessen(QWidget* parent) : TForm(parent, Qt::Tool | Qt::FramelessWind
   LabelMesswert->setText(QString::fromStdString(FixedText(PixelDist, 2)));
   InfoProc = [this](const std::string& text) { ShowInfo(text); };
   SetHelpContext(this, HelpContext::MeasureBar);
+  connect(qApp, &QApplication::focusChanged, this, &TFMessen::FocusMoved);
 }
 
 TFMessen::~TFMessen() { InfoProc = nullptr; }
@@ -290,7 +292,8 @@ void TFMessen::ShowPanelState() {
 
 void TFMessen::Layout() {
   QRect area;
-  if (App.FPixel && App.FPixel->Screen().Geometry.isValid()) area = App.FPixel->Screen().Geometry;
+  if (docked_) area = parentWidget()->rect();
+  else if (App.FPixel && App.FPixel->Screen().Geometry.isValid()) area = App.FPixel->Screen().Geometry;
   else area = ScreenLayer().ScreenOf(App.FMain).Geometry;
   if (!area.isValid()) return;
   setGeometry(area.left(), area.top() + area.height() - BarHeight - 8, std::max(area.width() - 8, 160), BarHeight);
@@ -308,6 +311,25 @@ void TFMessen::Layout() {
   // Scaled once here: the live values repaint the bar at every mouse step.
   if (!picture_.isNull() && Background().size() != size())
     SetBackground(picture_.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
+void TFMessen::DockInto(QWidget* overlay) {
+  if (overlay == (docked_ ? parentWidget() : nullptr)) return;
+  docked_ = overlay != nullptr;
+  setParent(overlay, docked_ ? Qt::Widget : BarFlags);
+  // A press on the bar's free area is no click on the picture beneath.
+  setAttribute(Qt::WA_NoMousePropagation, docked_);
+  if (docked_)
+    setCursor(Qt::ArrowCursor);
+  else
+    unsetCursor();
+}
+
+void TFMessen::FocusMoved(QWidget* old, QWidget* now) {
+  if (!docked_) return;
+  const bool was = old && isAncestorOf(old);
+  const bool is = now && isAncestorOf(now);
+  if (!was && is) Reported([this] { FormActivate(); });
 }
 
 void TFMessen::SetKindBoxBusy(bool busy) {
@@ -344,7 +366,8 @@ void TFMessen::FormActivate() {
     EdResult->setFocus();
     return;
   }
-  if (focusWidget() != EdFaktor) Button1->setFocus();
+  // Docked, the bar became active by a control taking the focus: it keeps it.
+  if (!docked_ && focusWidget() != EdFaktor) Button1->setFocus();
   ShowResults();
 }
 
@@ -356,12 +379,14 @@ void TFMessen::FormDeactivate() {
       EndEntry(e);
       return;
     }
-  Button1->setFocus();
+  if (!docked_) Button1->setFocus();
 }
 
 void TFMessen::EndEntry(TEditHL* field) {
   const bool entered = entered_ == field;
-  if (focusWidget() == field) Button1->setFocus(Qt::OtherFocusReason);
+  // Docked, the focus goes back to the picture the bar lies on.
+  QWidget* away = docked_ ? parentWidget() : static_cast<QWidget*>(Button1);
+  if (focusWidget() == field) away->setFocus(Qt::OtherFocusReason);
   if (entered) {
     // Without an active window no focus-out reaches the field; it leaves all the same.
     QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
@@ -405,10 +430,17 @@ void TFMessen::Button2Click() { EndMeasuring(); }
 
 void TFMessen::Panel1Click() {
   StayOnTop();
-  if (App.FPixel && App.FPixel->isVisible())
+  if (App.FPixel && App.FPixel->isVisible()) {
     App.FPixel->hide();
-  else
+    // The bar stays, a window of its own until the next picture.
+    if (docked_) {
+      DockInto(nullptr);
+      Layout();
+      show();
+    }
+  } else {
     StartMeasuring();
+  }
   ShowPanelState();
 }
 
@@ -476,8 +508,10 @@ void TFMessen::ObjBox1Change(int row) {
 // --- Qt events ------------------------------------------------------------------------------
 
 bool TFMessen::event(QEvent* event) {
-  if (event->type() == QEvent::WindowActivate) Reported([this] { FormActivate(); });
-  if (event->type() == QEvent::WindowDeactivate) Reported([this] { FormDeactivate(); });
+  // Docked, these are the overlay's (see FocusMoved); a field the focus leaves ends its entry
+  // by itself.
+  if (event->type() == QEvent::WindowActivate && !docked_) Reported([this] { FormActivate(); });
+  if (event->type() == QEvent::WindowDeactivate && !docked_) Reported([this] { FormDeactivate(); });
   return TForm::event(event);
 }
 
@@ -573,12 +607,17 @@ void StartMeasuring() {
     // The program's other windows come back (behind the overlay); the converter stays away.
     for (const QPointer<QWidget>& w : hidden)
       if (w && w != App.FMain && w != b) w->show();
-    // A transient of the overlay, the bar stays above it also where a window manager puts
-    // a borderless window covering the screen above every other while it has the focus.
-    o->winId();
-    b->winId();
-    if (b->windowHandle()->transientParent() != o->windowHandle())
-      b->windowHandle()->setTransientParent(o->windowHandle());
+    if (ScreenLayer().CanPlaceWindows()) {
+      // A transient of the overlay, the bar stays above it also where a window manager puts
+      // a borderless window covering the screen above every other while it has the focus.
+      o->winId();
+      b->winId();
+      if (b->windowHandle()->transientParent() != o->windowHandle())
+        b->windowHandle()->setTransientParent(o->windowHandle());
+    } else {
+      // A compositor keeps a full-screen window above the others, and places them itself.
+      b->DockInto(o);
+    }
     b->Layout();
     b->show();
     b->StayOnTop();

@@ -68,6 +68,10 @@ class TFMessen : public TForm {
   bool EntryPending() const { return entryPending_; }
   // Tab on the overlay.
   void FocusFactor();
+  // Where the compositor places windows (Wayland), the bar lies inside the full-screen
+  // overlay as a part of it; null makes it a window of its own again.
+  void DockInto(QWidget* overlay);
+  bool Docked() const { return docked_; }
   // Whether a capture is under way (a second start waits for it).
   bool Capturing() const { return capturing_; }
   void SetCapturing(bool on) { capturing_ = on; }
@@ -99,12 +103,15 @@ class TFMessen : public TForm {
  private:
   void BuildControls();
   void EndEntry(TEditHL* field);  // leaves the field, which runs its exit work
+  // Docked, the bar is active while the keyboard focus is in it.
+  void FocusMoved(QWidget* old, QWidget* now);
 
   QPixmap picture_;  // the background picture as the main window has it
   TEditHL* entered_ = nullptr;  // the field that has the focus within the bar
   bool entryPending_ = false;
   bool capturing_ = false;
   bool inExit_ = false;
+  bool docked_ = false;
 };
 
 // "&Messen": hides the program's windows, captures the screen that held the main window,

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QSaveFile>
 #include <QtMath>
 #include <algorithm>
@@ -41,6 +42,10 @@ const QColor LabelGreen(182, 241, 196);
 const QString FigureFilter =
     QStringLiteral("Text Files (*.txt);;Object Files (*.obj);;Ini Files (*.ini);;All Files (*)");
 const QString ImageFilter = QStringLiteral("Image files (*.BMP *.bmp);;All Files (*)");
+// The key cursor's arms, from its pixel, and the gap that leaves the pixel itself free;
+// logical pixels.
+constexpr int KeyCursorArm = 10;
+constexpr int KeyCursorGap = 3;
 
 // The figures file and the pictures take file names in the system's encoding.
 std::string LocalName(const QString& name) { return QFile::encodeName(name).toStdString(); }
@@ -238,6 +243,8 @@ TFPixel::TFPixel(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWi
 
 TFPixel::~TFPixel() {
   if (DrawCanvas == &canvas_) DrawCanvas = nullptr;
+  // The bar lives on its own; it only lay in here.
+  if (App.FMessen && App.FMessen->Docked()) App.FMessen->DockInto(nullptr);
 }
 
 void TFPixel::BuildMenu() {
@@ -343,11 +350,17 @@ void TFPixel::RepaintDirty() {
 }
 
 void TFPixel::ShowOverScreen() {
-  setGeometry(screen_.Geometry);
   keyCursor_ = false;
   mouseSeen_ = false;
   pendingWarps_.clear();
-  show();
+  if (ScreenLayer().CanPlaceWindows()) {
+    setGeometry(screen_.Geometry);
+    show();
+  } else {
+    // Only a full-screen window lies where the compositor shows its screen, from the corner.
+    if (QScreen* s = FindQScreen(screen_)) setScreen(s);
+    showFullScreen();
+  }
   raise();
   activateWindow();
   setFocus();
@@ -503,6 +516,11 @@ QRect TFPixel::ToLocal(const QRect& imageRect) const {
 
 QPoint TFPixel::CursorImagePos() const {
   if (keyCursor_) return keyCursorPos_;
+  if (!ScreenLayer().CanMoveCursor()) {
+    // What the platform says of the pointer here is no position on the picture (a window
+    // has no known place): the last mouse move, or the picture's middle before any.
+    return mouseSeen_ ? lastMouse_ : imgLines_.rect().center();
+  }
   const QPoint pointer = ScreenLayer().CursorPos() - screen_.Geometry.topLeft();
   const QPoint fromPointer = ToImage(QPointF(pointer));
   // A mouse move with a fraction of a logical pixel (as some platforms give them) knows the
@@ -516,9 +534,17 @@ QPoint TFPixel::CursorImagePos() const {
 }
 
 void TFPixel::PlaceCursor(QPoint imagePos) {
+  TScreenLayer& layer = ScreenLayer();
+  if (!layer.CanMoveCursor()) {
+    // The key cursor stays on the picture, as the pointer stays on its screen.
+    if (!imgLines_.isNull())
+      imagePos = QPoint(std::clamp(imagePos.x(), 0, imgLines_.width() - 1),
+                        std::clamp(imagePos.y(), 0, imgLines_.height() - 1));
+    if (KeyCursorShown()) update(KeyCursorArea());
+  }
   keyCursor_ = true;
   keyCursorPos_ = imagePos;
-  TScreenLayer& layer = ScreenLayer();
+  if (KeyCursorShown()) update(KeyCursorArea());
   if (layer.CanMoveCursor()) {
     const qreal r = screen_.Ratio;
     const QPoint logical(qRound(imagePos.x() / r), qRound(imagePos.y() / r));
@@ -535,7 +561,28 @@ void TFPixel::PlaceCursor(QPoint imagePos) {
 
 void TFPixel::MoveCursorTo(QPoint imagePos) {
   PlaceCursor(imagePos);
-  FormMouseMove(imagePos);
+  FormMouseMove(CursorImagePos());
+}
+
+bool TFPixel::KeyCursorShown() const { return keyCursor_ && !ScreenLayer().CanMoveCursor(); }
+
+QRect TFPixel::KeyCursorArea() const {
+  const int arm = qCeil(KeyCursorArm * screen_.Ratio) + 1;
+  return ToLocal(QRect(keyCursorPos_ - QPoint(arm, arm), QSize(2 * arm + 1, 2 * arm + 1)));
+}
+
+void TFPixel::DrawKeyCursor(QPainter& painter) const {
+  // Four arms one device pixel wide, black on a white rim, so they show on any picture.
+  const qreal r = screen_.Ratio;
+  const int arm = qRound(KeyCursorArm * r), gap = qRound(KeyCursorGap * r), length = arm - gap + 1;
+  const int x = keyCursorPos_.x(), y = keyCursorPos_.y();
+  const QRect arms[] = {
+      {x - arm, y, length, 1}, {x + gap, y, length, 1}, {x, y - arm, 1, length}, {x, y + gap, 1, length}};
+  painter.save();
+  painter.scale(1 / r, 1 / r);
+  for (const QRect& a : arms) painter.fillRect(a.adjusted(-1, -1, 1, 1), Qt::white);
+  for (const QRect& a : arms) painter.fillRect(a, Qt::black);
+  painter.restore();
 }
 
 void TFPixel::UpdateLoupe() {
@@ -849,11 +896,18 @@ void TFPixel::paintEvent(QPaintEvent* event) {
   const qreal r = screen_.Ratio;
   if (r == 1) {
     painter.drawImage(area.topLeft(), imgLines_, area);
-    return;
+  } else {
+    // One image pixel on one device pixel: the target is the source divided by the ratio.
+    const QRect source = QRectF(QPointF(area.topLeft()) * r, QSizeF(area.size()) * r).toAlignedRect() & imgLines_.rect();
+    painter.drawImage(QRectF(QPointF(source.topLeft()) / r, QSizeF(source.size()) / r), imgLines_, source);
   }
-  // One image pixel on one device pixel: the target is the source divided by the ratio.
-  const QRect source = QRectF(QPointF(area.topLeft()) * r, QSizeF(area.size()) * r).toAlignedRect() & imgLines_.rect();
-  painter.drawImage(QRectF(QPointF(source.topLeft()) / r, QSizeF(source.size()) / r), imgLines_, source);
+  if (KeyCursorShown() && area.intersects(KeyCursorArea())) DrawKeyCursor(painter);
+}
+
+void TFPixel::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // A full-screen overlay gets its size from the compositor, after the bar was placed in it.
+  if (App.FMessen && App.FMessen->Docked()) App.FMessen->Layout();
 }
 
 void TFPixel::mousePressEvent(QMouseEvent* event) {
@@ -877,6 +931,7 @@ void TFPixel::mouseMoveEvent(QMouseEvent* event) {
     return;
   }
   pendingWarps_.clear();
+  if (KeyCursorShown()) update(KeyCursorArea());
   keyCursor_ = false;
   mouseSeen_ = true;
   lastMouse_ = at;

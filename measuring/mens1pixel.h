@@ -17,6 +17,7 @@
 #include "measuring/screenlayer.h"
 
 class QAction;
+class QPainter;
 class QFileDialog;
 class QLabel;
 class QMenu;
@@ -131,6 +132,9 @@ class TFPixel : public QWidget {
   // goes to the nearest one and the exact position holds until the mouse really moves.
   QPoint CursorImagePos() const;
   void PlaceCursor(QPoint imagePos);
+  // Where the pointer cannot be moved, the keys move a cursor of the overlay's own, drawn as a
+  // crosshair on the window (never into the drawing image) until the mouse moves.
+  bool KeyCursorShown() const;
   // A window position (logical, overlay-local) as image pixels, and back.
   QPoint ToImage(QPointF local) const;
   QRect ToLocal(const QRect& imageRect) const;
@@ -139,6 +143,7 @@ class TFPixel : public QWidget {
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -155,6 +160,8 @@ class TFPixel : public QWidget {
   bool CurrentHasTwoPoints() const;
   void SetKindBoxBusy(bool busy);
   void UpdateLoupe();
+  QRect KeyCursorArea() const;  // window pixels the crosshair covers
+  void DrawKeyCursor(QPainter& painter) const;
 
   QImage imgScreen_;
   QImage imgLines_;

@@ -6,21 +6,30 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "measuring/screenportal.h"
+
 namespace {
 
-TQtScreenLayer g_qtLayer;
+TDesktopScreenLayer g_desktopLayer;
 TScreenLayer* g_layer = nullptr;
 
-QScreen* FindScreen(const TScreenInfo& info) {
+}  // namespace
+
+QScreen* FindQScreen(const TScreenInfo& info) {
   for (QScreen* s : QGuiApplication::screens())
     if (s->name() == info.Name && s->geometry() == info.Geometry) return s;
   if (QScreen* s = QGuiApplication::screenAt(info.Geometry.center())) return s;
   return QGuiApplication::primaryScreen();
 }
 
-}  // namespace
+bool WaylandPlatform() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
-TScreenLayer& ScreenLayer() { return g_layer ? *g_layer : g_qtLayer; }
+bool WaylandSession() {
+  return WaylandPlatform() ||
+         qEnvironmentVariable("XDG_SESSION_TYPE").compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0;
+}
+
+TScreenLayer& ScreenLayer() { return g_layer ? *g_layer : g_desktopLayer; }
 
 void SetScreenLayer(TScreenLayer* layer) { g_layer = layer; }
 
@@ -32,7 +41,7 @@ TScreenInfo TQtScreenLayer::ScreenOf(const QWidget* window) const {
 }
 
 void TQtScreenLayer::Capture(const TScreenInfo& screen, CaptureDone done) {
-  QScreen* s = FindScreen(screen);
+  QScreen* s = FindQScreen(screen);
   if (!s) {
     done(QImage(), QStringLiteral("Es ist kein Bildschirm angeschlossen."));
     return;
@@ -50,10 +59,11 @@ QPoint TQtScreenLayer::CursorPos() const { return QCursor::pos(); }
 
 void TQtScreenLayer::SetCursorPos(const QPoint& pos) { QCursor::setPos(pos); }
 
-bool TQtScreenLayer::CanMoveCursor() const {
-  // Wayland compositors do not let clients warp the pointer.
-  return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-}
+// Wayland compositors neither let clients warp the pointer (Xwayland's warps stay inside it)
+// nor place their windows.
+bool TQtScreenLayer::CanMoveCursor() const { return !WaylandSession(); }
+
+bool TQtScreenLayer::CanPlaceWindows() const { return !WaylandPlatform(); }
 
 void TFakeScreenLayer::MakePicture() {
   const QSize size(qRound(Screen.Geometry.width() * Screen.Ratio), qRound(Screen.Geometry.height() * Screen.Ratio));

@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+class QScreen;
 class QWidget;
 
 struct TScreenInfo {
@@ -34,13 +35,25 @@ class TScreenLayer {
   // The pointer in logical desktop coordinates.
   virtual QPoint CursorPos() const = 0;
   virtual void SetCursorPos(const QPoint& pos) = 0;
-  // False where a program may not move the pointer (a Wayland session).
+  // False where a program may not move the pointer (a Wayland session): the overlay then
+  // keeps a key cursor of its own.
   virtual bool CanMoveCursor() const = 0;
+  // False where the compositor, not the program, places windows (Wayland): the overlay then
+  // covers its screen as a full-screen window and carries the measure bar inside it.
+  virtual bool CanPlaceWindows() const = 0;
 };
 
-// The layer in use: the Qt one unless a test or the start-up set another.
+// The layer in use: the desktop's (TDesktopScreenLayer) unless a test set another.
 TScreenLayer& ScreenLayer();
-void SetScreenLayer(TScreenLayer* layer);  // nullptr: back to the Qt one
+void SetScreenLayer(TScreenLayer* layer);  // nullptr: back to the desktop's
+
+// The platform runs as a Wayland client.
+bool WaylandPlatform();
+// A Wayland session, also for a program that runs on its X server (Xwayland): neither
+// reads the screen nor moves the pointer.
+bool WaylandSession();
+// The Qt screen a description stands for; the primary screen when none matches.
+QScreen* FindQScreen(const TScreenInfo& info);
 
 // QScreen::grabWindow and QCursor.
 class TQtScreenLayer : public TScreenLayer {
@@ -50,6 +63,7 @@ class TQtScreenLayer : public TScreenLayer {
   QPoint CursorPos() const override;
   void SetCursorPos(const QPoint& pos) override;
   bool CanMoveCursor() const override;
+  bool CanPlaceWindows() const override;
 };
 
 // A screen for tests: a given picture and a recorded pointer.
@@ -60,6 +74,7 @@ class TFakeScreenLayer : public TScreenLayer {
   QString Failure = QStringLiteral("keine Aufnahme");
   QPoint Cursor;
   bool Movable = true;
+  bool Placeable = true;
   int Captures = 0;
   std::vector<QPoint> Moves;  // every SetCursorPos
   // What the platform does when the pointer is put somewhere: a mouse move there.
@@ -74,6 +89,7 @@ class TFakeScreenLayer : public TScreenLayer {
   QPoint CursorPos() const override { return Cursor; }
   void SetCursorPos(const QPoint& pos) override;
   bool CanMoveCursor() const override { return Movable; }
+  bool CanPlaceWindows() const override { return Placeable; }
 };
 
 // Why a picture cannot serve for measuring (none, empty, wholly black: a session that

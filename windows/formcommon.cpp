@@ -42,7 +42,7 @@ void TForm::paintEvent(QPaintEvent*) {
 void TForm::mousePressEvent(QMouseEvent* event) {
   // Presses that labels and pages leave unhandled arrive here too: only the free area counts.
   if (event->button() == Qt::LeftButton && !childAt(event->position().toPoint()))
-    PopupMainMenu(frameGeometry().topLeft());
+    PopupMainMenu(isWindow() ? frameGeometry().topLeft() : mapToGlobal(QPoint(0, 0)));
 }
 
 void TForm::contextMenuEvent(QContextMenuEvent* event) { PopupHelpMenu(event->globalPos()); }

@@ -54,7 +54,7 @@ save_through_dialog() {
 export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/.config XDG_RUNTIME_DIR=$tmp/run
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
-unset QT_QPA_PLATFORM QT_SCALE_FACTOR
+unset QT_QPA_PLATFORM QT_SCALE_FACTOR XDG_SESSION_TYPE WAYLAND_DISPLAY
 
 # compare.py PPM IMAGE [x0 y0 x1 y1]: every pixel of IMAGE (PPM or 24-bit BMP) equals the
 # PPM's, outside the given box; prints the first difference.

@@ -50,6 +50,22 @@ class TestPixel : public QObject {
 
   static void ChooseKind(int row) { emit App.FMessen->ObjBox1->activated(row); }
 
+  // The keys act alike where they move the pointer and where the pointer cannot be moved and
+  // they move the overlay's own key cursor instead.
+  static void CursorModes() {
+    QTest::addColumn<bool>("keyCursor");
+    QTest::newRow("pointer") << false;
+    QTest::newRow("key cursor") << true;
+  }
+  void UseCursorMode() {
+    QFETCH(bool, keyCursor);
+    if (!keyCursor) return;
+    f_.Stop();
+    f_.Start(1, QRect(0, 0, 800, 800), true);
+  }
+  // Where the keys put the cursor: the pointer itself, or the key cursor.
+  QPoint KeyPlaced() const { return f_.Screen.Movable ? f_.Screen.Cursor : f_.P()->CursorImagePos(); }
+
  private slots:
   void initTestCase() { QVERIFY(f_.SetUpOnce()); }
   void cleanupTestCase() { f_.TearDownOnce(); }
@@ -120,7 +136,9 @@ class TestPixel : public QObject {
     }
   }
 
+  void figuresBuiltByKeys_data() { CursorModes(); }
   void figuresBuiltByKeys() {
+    UseCursorMode();
     // Enter clicks at the cursor; the arrows move it by 1, 10 (Ctrl) or 100 (Ctrl+Shift).
     f_.Move(QPoint(100, 100));
     MeasuringFixture::Key(Qt::Key_Return);
@@ -128,7 +146,7 @@ class TestPixel : public QObject {
     MeasuringFixture::Key(Qt::Key_Right, Qt::ControlModifier);
     MeasuringFixture::Key(Qt::Key_Right, Qt::ShiftModifier);
     MeasuringFixture::Key(Qt::Key_Down);
-    QCOMPARE(f_.Screen.Cursor, QPoint(211, 101));
+    QCOMPARE(KeyPlaced(), QPoint(211, 101));
     QCOMPARE(P0(f_.Objects().Obj, 1), QPoint(211, 101));  // the move dragged the line
     MeasuringFixture::Key(Qt::Key_Return);
     QVERIFY(f_.Objects().Obj->Complete());
@@ -146,14 +164,17 @@ class TestPixel : public QObject {
     QCOMPARE(QString::fromStdString(reck->ClassName()), QString("TReck"));
     QVERIFY(reck->Complete());
     QCOMPARE(double(reck->Dist(1, 2)), 50.0);
+    QVERIFY(f_.Screen.Movable || f_.Screen.Moves.empty());
   }
 
+  void keysThatPlaceTheCursorOnPoints_data() { CursorModes(); }
   void keysThatPlaceTheCursorOnPoints() {
+    UseCursorMode();
     f_.Click(QPoint(100, 100));
     f_.Move(QPoint(180, 130));
     MeasuringFixture::Key(Qt::Key_H);  // the segment becomes horizontal
     QCOMPARE(P0(f_.Objects().Obj, 1), QPoint(180, 100));
-    f_.Move(QPoint(180, 130));
+    f_.Move(QPoint(170, 130));  // a mouse move goes elsewhere: one to the same place is none
     MeasuringFixture::Key(Qt::Key_V);  // ... or vertical
     QCOMPARE(P0(f_.Objects().Obj, 1), QPoint(100, 130));
     MeasuringFixture::Key(Qt::Key_Y);
@@ -164,13 +185,13 @@ class TestPixel : public QObject {
     MeasuringFixture::Key(Qt::Key_Return);
     // Space: point 0; Shift+Space: point 1.
     MeasuringFixture::Key(Qt::Key_Space);
-    QCOMPARE(f_.Screen.Cursor, QPoint(100, 100));
+    QCOMPARE(KeyPlaced(), QPoint(100, 100));
     MeasuringFixture::Key(Qt::Key_Space, Qt::ShiftModifier);
-    QCOMPARE(f_.Screen.Cursor, QPoint(150, 100));
+    QCOMPARE(KeyPlaced(), QPoint(150, 100));
     // N: to point 1; Shift+N also clicks there, the next line starts on it.
     f_.Move(QPoint(10, 10));
     MeasuringFixture::Key(Qt::Key_N);
-    QCOMPARE(f_.Screen.Cursor, QPoint(150, 100));
+    QCOMPARE(KeyPlaced(), QPoint(150, 100));
     QCOMPARE(f_.Objects().Count(), 1);
     MeasuringFixture::Key(Qt::Key_N, Qt::ShiftModifier);
     QCOMPARE(f_.Objects().Count(), 2);
@@ -179,7 +200,7 @@ class TestPixel : public QObject {
     MeasuringFixture::Key(Qt::Key_Escape);
     f_.Move(QPoint(108, 95));
     MeasuringFixture::Key(Qt::Key_F);
-    QCOMPARE(f_.Screen.Cursor, QPoint(100, 100));
+    QCOMPARE(KeyPlaced(), QPoint(100, 100));
     QCOMPARE(f_.Objects().Count(), 1);
     f_.Move(QPoint(108, 95));
     MeasuringFixture::Key(Qt::Key_F, Qt::ShiftModifier);
@@ -189,13 +210,14 @@ class TestPixel : public QObject {
     MeasuringFixture::Key(Qt::Key_Escape);
     f_.Move(QPoint(400, 400));
     MeasuringFixture::Key(Qt::Key_F);
-    QCOMPARE(f_.Screen.Cursor, QPoint(400, 400));
+    QCOMPARE(KeyPlaced(), QPoint(400, 400));
     // A compound has no points of its own: Space passes over it.
     ChooseKind(KindRatio);
     f_.Click(QPoint(300, 300));
     f_.Move(QPoint(320, 320));
     MeasuringFixture::Key(Qt::Key_Space);
-    QCOMPARE(f_.Screen.Cursor, QPoint(320, 320));
+    QCOMPARE(KeyPlaced(), QPoint(320, 320));
+    QVERIFY(f_.Screen.Movable || f_.Screen.Moves.empty());
   }
 
   void snapWithAltOrAutoSnap() {

@@ -56,12 +56,15 @@ class MeasuringFixture {
   void TearDownOnce() { LeaveTestFolder(oldDir_); }
   QString Path(const QString& name) const { return home_.filePath(name); }
 
-  // Windows made, the converter shown, then "&Messen" over a screen of this ratio.
-  void Start(qreal ratio = 1, QRect geometry = QRect(0, 0, 640, 480)) {
+  // Windows made, the converter shown, then "&Messen" over a screen of this ratio; `wayland`:
+  // a platform that neither moves the pointer nor lets windows place themselves (the
+  // overlay then covers the whole offscreen screen, 800 × 800).
+  void Start(qreal ratio = 1, QRect geometry = QRect(0, 0, 640, 480), bool wayland = false) {
     Settings = TSettings{};
     g_messages.clear();
     Screen = TFakeScreenLayer{};
     Screen.Screen = {geometry, ratio, QStringLiteral("fake")};
+    Screen.Movable = Screen.Placeable = !wayland;
     Screen.MakePicture();
     Screen.Warped = [this](const QPoint& global) {
       Send(QPointF(global - P()->geometry().topLeft()), Qt::NoButton, Qt::NoButton, QEvent::MouseMove, Qt::NoModifier);
