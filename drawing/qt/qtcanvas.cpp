@@ -218,7 +218,79 @@ int TQtCanvas::LabelPixelSize(int fontHeight) {
 void TQtCanvas::Line(TScreenPoint a, TScreenPoint b) {
   if (a == b) return;
   Scope p(*this);
-  if (p) p->drawLine(ToQPoint(a), ToQPoint(b));
+  if (!p) return;
+  const QPolygon line{ToQPoint(a), ToQPoint(b)};
+  if (!XorThroughMask(*p.operator->(), line, false)) p->drawLine(line[0], line[1]);
+}
+
+// Qt inverts lines and polygons through its generic span path, which hands every stroke to
+// its thread pool: a short rubber band costs a hundred times its plain drawing, and a drag
+// step on a busy machine a millisecond. They are drawn with the plain (fast) path onto a
+// mask of the image's size instead, hatch and outline apart, and exactly the mask's pixels
+// are inverted here: the same pixels Qt would invert, and the same that the figure's final
+// plain drawing covers. The mask is searched only along the edges (a cosmetic line strays
+// less than a pixel from its ideal course), or over the box where a hatch fills the shape,
+// and is left all zero.
+bool TQtCanvas::XorThroughMask(QPainter& painter, const QPolygon& shape, bool closed) {
+  if (Pen.Mode != TPenMode::Xor || Pen.Width > 1 || !PlainTarget(painter, *image_) || shape.size() < 2) return false;
+  const bool hatched = closed && Brush.Style == TBrushStyle::BDiagonal;
+  if (closed && Brush.Style == TBrushStyle::Solid) return false;
+  const QRect area = image_->rect();
+  if (xorMask_.size() != area.size()) {
+    xorMask_ = QImage(area.size(), QImage::Format_RGB32);  // the one format Qt strokes fast
+    xorMask_.fill(0);
+  }
+  const auto invert = [this](int x, int y, QRgb colour) {
+    QRgb& m = reinterpret_cast<QRgb*>(xorMask_.scanLine(y))[x];
+    if ((m & 0xFFFFFFu) == 0) return;
+    reinterpret_cast<QRgb*>(image_->scanLine(y))[x] ^= colour;  // the alpha byte stays
+    m = 0;
+  };
+  if (hatched) {
+    {
+      QPainter m(&xorMask_);
+      m.setPen(Qt::NoPen);
+      m.setBrush(QBrush(Qt::white, Qt::BDiagPattern));
+      m.drawPolygon(shape);
+    }
+    const QRgb fill = ToQColor(Brush.Color).rgb() & 0xFFFFFFu;
+    const QRect box = shape.boundingRect().adjusted(-2, -2, 2, 2) & area;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+      for (int x = box.left(); x <= box.right(); ++x) invert(x, y, fill);
+  }
+  {
+    QPainter m(&xorMask_);
+    QPen pen = painter.pen();
+    pen.setColor(Qt::white);
+    m.setPen(pen);
+    if (closed)
+      m.drawPolygon(shape);
+    else
+      m.drawLine(shape[0], shape[1]);
+  }
+  const QRgb ink = ToQColor(Pen.Color).rgb() & 0xFFFFFFu;
+  const int edges = closed ? static_cast<int>(shape.size()) : 1;
+  for (int i = 0; i < edges; ++i) {
+    const QPoint a = shape[i], b = shape[(i + 1) % shape.size()];
+    // Along the longer extent one pixel per step, searched two either side of the course.
+    const bool across = std::abs(int64_t{b.x()} - a.x()) >= std::abs(int64_t{b.y()} - a.y());
+    const int64_t a0 = across ? a.x() : a.y(), a1 = across ? a.y() : a.x();
+    const int64_t b0 = across ? b.x() : b.y(), b1 = across ? b.y() : b.x();
+    const int64_t first = std::max<int64_t>(std::min(a0, b0) - 2, 0);
+    const int64_t last = std::min<int64_t>(std::max(a0, b0) + 2, (across ? area.width() : area.height()) - 1);
+    const int64_t side = (across ? area.height() : area.width()) - 1;
+    for (int64_t t = first; t <= last; ++t) {
+      const int64_t along = std::clamp(t, std::min(a0, b0), std::max(a0, b0));
+      const int64_t course = a0 == b0 ? a1 : a1 + (along - a0) * (b1 - a1) / (b0 - a0);
+      for (int64_t u = std::max<int64_t>(course - 2, 0); u <= std::min(course + 2, side); ++u) {
+        if (across)
+          invert(static_cast<int>(t), static_cast<int>(u), ink);
+        else
+          invert(static_cast<int>(u), static_cast<int>(t), ink);
+      }
+    }
+  }
+  return true;
 }
 
 // Qt fills a pattern brush by blending every pixel of the shape through a texture,
@@ -266,7 +338,8 @@ void TQtCanvas::Polygon(const std::vector<TScreenPoint>& points) {
   QPolygon polygon;
   polygon.reserve(static_cast<qsizetype>(points.size()));
   for (const TScreenPoint& pt : points) polygon << ToQPoint(pt);
-  if (!HatchDirectly(*p.operator->(), polygon)) p->drawPolygon(polygon);
+  if (!HatchDirectly(*p.operator->(), polygon) && !XorThroughMask(*p.operator->(), polygon, true))
+    p->drawPolygon(polygon);
 }
 
 void TQtCanvas::Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {

@@ -4,12 +4,12 @@
 // image exactly; drawing is aliased for the same reason. Use an RGB32 image: on one
 // with an alpha channel xor flips the alpha as well.
 
+#include <QImage>
 #include <memory>
 #include <optional>
 
 #include "drawing/canvas.h"
 
-class QImage;
 class QPainter;
 class QPolygon;
 
@@ -54,6 +54,7 @@ class TQtCanvas : public TDrawCanvas {
  private:
   class Scope;  // the painter of one call, set up from Pen and Brush
   bool HatchDirectly(QPainter& painter, const QPolygon& polygon);
+  bool XorThroughMask(QPainter& painter, const QPolygon& shape, bool closed);
   struct LabelFont;
   struct Applied {  // what the batch painter was last set to
     bool Valid = false;
@@ -62,6 +63,7 @@ class TQtCanvas : public TDrawCanvas {
     TBrush Brush;
   };
   QImage* image_;
+  QImage xorMask_;  // the image's size, all zero between calls (see XorThroughMask)
   std::unique_ptr<QPainter> batch_;
   std::unique_ptr<LabelFont> labelFont_;  // font and metrics of the last label size
   std::optional<Applied> applied_;

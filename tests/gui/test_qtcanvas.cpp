@@ -6,12 +6,14 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QPolygon>
 #include <QObject>
 #include <QTest>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "core/settings.h"
@@ -206,6 +208,86 @@ class TestQtCanvas : public QObject {
     QVERIFY(ink);
     QCOMPARE(TQtCanvas::LabelPixelSize(5), TQtCanvas::MinLabelPixelSize);
     QCOMPARE(TQtCanvas::LabelPixelSize(-20), 20);
+  }
+
+  // Inverted lines and polygons take a road of their own. They must invert exactly the pixels
+  // that the same shape drawn plainly covers (hatch and outline each once), so that a figure's
+  // final drawing covers its last rubber band, solid or dotted, hatched or not, also where
+  // they run off the image; for lines that is also what Qt's own exclusive-or drawing inverts.
+  void invertedLinesAndPolygonsAreThePlainPixels() {
+    std::mt19937 random(99);
+    std::uniform_int_distribution<int> coord(-60, 260), far(-2000000, 2000000), pick(0, 9);
+    const QImage background = Noise(200, 200);
+    const QColor ink(0xF0, 0x60, 0x30), hatch(0x40, 0xC0, 0x20);
+    int seen = 0;  // cases that reached the image
+    for (int n = 0; n < 600; ++n) {
+      const bool dotted = n % 3 == 0, hatched = n % 4 == 1;
+      const int corners = n % 3 == 1 ? 2 : 4;
+      const bool convex = n % 2 == 0;  // else any four points, crossing edges included
+      std::vector<TScreenPoint> points;
+      if (corners == 4 && convex) {  // a turned rectangle, as the rectangle figures draw
+        const double cx = coord(random), cy = coord(random), a = coord(random) / 40.0;
+        const double w = coord(random) / 2.0 + 31, h = coord(random) / 3.0 + 21;
+        for (const auto& [u, v] : {std::pair{-w, -h}, {w, -h}, {w, h}, {-w, h}})
+          points.push_back({int32_t(std::lround(cx + u * std::cos(a) - v * std::sin(a))),
+                            int32_t(std::lround(cy + u * std::sin(a) + v * std::cos(a)))});
+      } else {
+        for (int c = 0; c < corners; ++c)
+          points.push_back(pick(random) == 0 ? TScreenPoint{far(random), far(random)}
+                                             : TScreenPoint{coord(random), coord(random)});
+      }
+      if (corners == 2 && points[0] == points[1]) continue;
+      QPolygon polygon;
+      for (const TScreenPoint& p : points) polygon << QPoint(p.x, p.y);
+      QPen pen(Qt::white);
+      pen.setWidth(0);
+      pen.setStyle(dotted ? Qt::DotLine : Qt::SolidLine);
+
+      QImage drawn = background.copy();
+      TQtCanvas canvas(&drawn);
+      canvas.Pen = {0x3060F0, 1, dotted ? TPenStyle::Dotted : TPenStyle::Solid, TPenMode::Xor};
+      canvas.Brush = {0x20C040, hatched ? TBrushStyle::BDiagonal : TBrushStyle::Clear};
+      if (corners == 2)
+        canvas.Line(points[0], points[1]);
+      else
+        canvas.Polygon(points);
+
+      // The plain pixels: each part drawn white on black, then inverted in its colour.
+      QImage expected = background.copy();
+      const auto invertWhere = [&](const std::function<void(QPainter&)>& draw, const QColor& colour) {
+        QImage mask(background.size(), QImage::Format_RGB32);
+        mask.fill(Qt::black);
+        {
+          QPainter painter(&mask);
+          draw(painter);
+        }
+        for (int y = 0; y < mask.height(); ++y)
+          for (int x = 0; x < mask.width(); ++x)
+            if ((mask.pixel(x, y) & 0xFFFFFF) != 0) expected.setPixel(x, y, expected.pixel(x, y) ^ (colour.rgb() & 0xFFFFFF));
+      };
+      if (corners > 2 && hatched)
+        invertWhere([&](QPainter& p) { p.setPen(Qt::NoPen); p.setBrush(QBrush(Qt::white, Qt::BDiagPattern)); p.drawPolygon(polygon); }, hatch);
+      invertWhere([&](QPainter& p) {
+        p.setPen(pen);
+        if (corners == 2) p.drawLine(polygon[0], polygon[1]); else p.drawPolygon(polygon);
+      }, ink);
+      QVERIFY2(drawn == expected, qPrintable(QString("case %1").arg(n)));
+      if (drawn != background) ++seen;
+
+      // Qt itself inverts some corners of an outline twice, leaving a gap there.
+      if (corners == 4) continue;
+      QImage qt = background.copy();
+      {
+        QPainter painter(&qt);
+        painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        pen.setColor(ink);
+        painter.setPen(pen);
+        if (hatched) painter.setBrush(QBrush(hatch, Qt::BDiagPattern));
+        if (corners == 2) painter.drawLine(polygon[0], polygon[1]); else painter.drawPolygon(polygon);
+      }
+      QVERIFY2(drawn == qt, qPrintable(QString("case %1 against Qt").arg(n)));
+    }
+    QVERIFY(seen > 300);
   }
 
   // Labels are laid out once and kept, and over a field drawn from a kept picture; what lands
