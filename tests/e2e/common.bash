@@ -5,19 +5,30 @@
 e2e_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 tmp=$(mktemp -d)
 pids=()
+# Ends the helpers started so far, the newest first, and waits for them.
+stop_helpers() {
+  local i
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  pids=()
+}
 cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  stop_helpers
   wait 2>/dev/null || true
   rm -rf "$tmp"
 }
 trap cleanup EXIT
 
+# $fail_context (e.g. "scale 2") is named in the message; the logs in $tmp are shown.
 fail() {
-  echo "FAIL: $*"
+  echo "FAIL${fail_context:+ ($fail_context)}: $*"
   if [ -n "${DISPLAY:-}" ]; then
     for w in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do echo "window: $(xdotool getwindowname "$w")"; done
   fi
-  [ -f "$tmp/program.log" ] && cat "$tmp/program.log"
+  local log
+  for log in "$tmp"/*.log; do
+    [ -s "$log" ] && { echo "--- $(basename "$log")"; tail -40 "$log"; }
+  done
   exit 1
 }
 
@@ -39,19 +50,23 @@ wait_for() {  # wait_for SECONDS COMMAND...: until the command succeeds
   local until=$((SECONDS + $1)); shift
   until "$@" >/dev/null 2>&1; do
     [ $SECONDS -lt $until ] || return 1
-    sleep 0.2
+    sleep 0.1
   done
 }
 
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
 
 # start_display WIDTHxHEIGHT [wm]: Xvfb on a free display, openbox on it with "wm".
+# -noreset: by default the server resets whenever its last client leaves, and refuses a
+# client that arrives meanwhile (a probe, or xdotool, leaving as the program connects).
 start_display() {
-  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$tmp/display" 2>/dev/null &
+  : >"$tmp/display"  # a round before may have left its number
+  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp -noreset 3>"$tmp/display" 2>/dev/null &
   pids+=($!)
   for _ in $(seq 50); do [ -s "$tmp/display" ] && break; sleep 0.1; done
   [ -s "$tmp/display" ] || fail "Xvfb did not start"
   export DISPLAY=:$(head -1 "$tmp/display")
+  wait_for 10 xprop -root || fail "Xvfb on $DISPLAY does not answer"
   if [ "${2:-}" = wm ]; then
     openbox >/dev/null 2>&1 &
     pids+=($!)

@@ -12,53 +12,28 @@ bindir=$(cd "${1:?folder of the mensolde program}" && pwd)
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 portal=${MENSOLDE_FAKE_PORTAL:?the stand-in portal}
 driver=${MENSOLDE_WAYLAND_MEASURING:?the program that drives the windows}
-for tool in weston weston-screenshooter dbus-daemon convert; do
-  command -v "$tool" >/dev/null || { echo "missing tool: $tool (see scripts/install-deps.sh)"; exit 1; }
-done
+source "$(dirname "$0")/common.bash"
+need_tools weston weston-screenshooter dbus-daemon convert
 ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1 ||
   { echo "missing Qt's Wayland platform (qt6-wayland, see scripts/install-deps.sh)"; exit 1; }
 
-tmp=$(mktemp -d)
 bus=""
-pids=()
-stop_all() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-  # These only: the session bus lives on for the next round.
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  pids=()
-}
-cleanup() {
-  stop_all
+# The session bus lives on from one round to the next; it goes last.
+trap 'cleanup_all' EXIT
+cleanup_all() {
+  stop_helpers
   [ -z "$bus" ] || kill "$bus" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL (scale $scale): $*"
-  for log in weston portal driver; do
-    [ -s "$tmp/$log.log" ] && { echo "--- $log"; tail -40 "$tmp/$log.log"; }
-  done
-  exit 1
-}
-wait_for() {  # wait_for SECONDS COMMAND...: until the command succeeds
-  local until=$((SECONDS + $1)); shift
-  until "$@" >/dev/null 2>&1; do
-    [ $SECONDS -lt $until ] || return 1
-    sleep 0.1
-  done
+  cleanup
 }
 
-export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/.config XDG_RUNTIME_DIR=$tmp/run
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-unset DISPLAY QT_SCALE_FACTOR QT_QPA_PLATFORMTHEME QT_WAYLAND_SHELL_INTEGRATION
+private_home
+unset DISPLAY QT_QPA_PLATFORMTHEME QT_WAYLAND_SHELL_INTEGRATION
 
 # A private session bus: only the stand-in portal serves on it.
 dbus-daemon --config-file="$repo/tests/portal/bus.conf" --address="unix:path=$tmp/bus" --print-address --nofork \
   >"$tmp/bus.address" 2>/dev/null &
 bus=$!
-wait_for 10 test -s "$tmp/bus.address" || { echo "FAIL: the session bus did not start"; exit 1; }
+wait_for 10 test -s "$tmp/bus.address" || fail "the session bus did not start"
 export DBUS_SESSION_BUS_ADDRESS=$(head -1 "$tmp/bus.address")
 
 # A desktop picture without repeats, the size of weston's output in its pixels.
@@ -66,10 +41,11 @@ width=1920 height=1080
 convert -seed 7 -size "${width}x${height}" plasma: -depth 8 "$tmp/desktop.png"
 
 for scale in 1 2; do
+  fail_context="scale $scale"
   rm -rf "$tmp/work" "$tmp/shots" "$XDG_CONFIG_HOME" "$tmp/figures.txt"
-  mkdir -p "$tmp/work" "$tmp/shots"
-  cp -r "$repo"/data/. "$tmp/work/"
-  printf '[Test]\t1\r\nm\t1\r\nProbe\t0.25\r\n' > "$tmp/work/mens1.txt"
+  mkdir -p "$tmp/shots"
+  prepare_converter "$repo"
+  rm -f "$store"  # the program's own first start
 
   socket=mensolde-$$-$scale
   # weston takes the size in logical pixels: the output keeps its device pixels at every scale.
@@ -92,6 +68,7 @@ for scale in 1 2; do
   grep -qP '^Länge :\t100\.00$' "$tmp/figures.out" || { cat "$tmp/figures.out"; fail "the saved line does not measure 100"; }
   [ -z "$(ls -A "$tmp/shots")" ] || fail "the portal's picture file was left behind: $(ls "$tmp/shots")"
 
-  stop_all
+  stop_helpers
+  rm -f "$tmp"/*.log
   echo "e2e measuring under Wayland at scale $scale: OK"
 done
