@@ -3,9 +3,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include "components/HLEdit.h"
 #include "core/settings.h"
@@ -15,30 +12,12 @@
 #include "windows/mens1main.h"
 #include "windows/mens1reihe.h"
 #include "windows/settingsfile.h"
+#include "bench/program_folder.h"
 
 namespace {
 
-void Quiet(MessageKind, const QString&, const QString&) {}
-
 // One application and one working folder with the shipped data for the whole run.
-void Prepare() {
-  static QTemporaryDir* folder = nullptr;
-  static QApplication* app = nullptr;
-  if (app) return;
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "bench_mainwindow";
-  static char* argv[] = {name, nullptr};
-  folder = new QTemporaryDir;
-  qputenv("XDG_CONFIG_HOME", folder->filePath("config").toUtf8());
-  qputenv("XDG_RUNTIME_DIR", folder->path().toUtf8());
-  app = new TApplication(argc, argv);
-  SetNumberConventions();
-  SetMessageSink(Quiet);
-  const QDir data(QStringLiteral(MENSOLDE_SOURCE_DIR "/data"));
-  for (const QString& file : data.entryList(QDir::Files)) QFile::copy(data.filePath(file), folder->filePath(file));
-  QDir::setCurrent(folder->path());
-}
+void Prepare() { EnterProgramFolder("bench_mainwindow"); }
 
 void BM_StartUpToMainWindowReady(benchmark::State& state) {
   Prepare();

@@ -9,12 +9,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <cstdlib>
 #include <random>
 
@@ -26,32 +23,15 @@
 #include "windows/appwindows.h"
 #include "windows/errorreport.h"
 #include "windows/mens1app.h"
+#include "bench/program_folder.h"
 
 namespace {
-
-void Quiet(MessageKind, const QString&, const QString&) {}
 
 constexpr int Width = 3840, Height = 2160;
 
 // One application over the shipped data for the whole run, and every window.
 void Prepare() {
-  static QApplication* app = nullptr;
-  if (app) return;
-  if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static int argc = 1;
-  static char name[] = "bench_measuring";
-  static char* argv[] = {name, nullptr};
-  auto* folder = new QTemporaryDir;
-  qputenv("XDG_CONFIG_HOME", folder->filePath("config").toUtf8());
-  qputenv("XDG_RUNTIME_DIR", folder->path().toUtf8());
-  app = new TApplication(argc, argv);
-  SetNumberConventions();
-  SetMessageSink(Quiet);
-  const QDir data(QStringLiteral(MENSOLDE_SOURCE_DIR "/data"));
-  for (const QString& file : data.entryList(QDir::Files)) QFile::copy(data.filePath(file), folder->filePath(file));
-  QDir::setCurrent(folder->path());
-  Settings = TSettings{};
-  CreateWindows();
+  if (EnterProgramFolder("bench_measuring")) CreateWindows();
 }
 
 // The overlay over a fake 4K screen with n figures of every kind the bar offers.

@@ -229,17 +229,20 @@ TFPixel::TFPixel(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWi
   Label1->hide();
   Loupe = new TLoupe(this);
 
-  const QString folder = QFileInfo(QDir::currentPath()).isWritable() ? QDir::currentPath() : QDir::homePath();
-  SaveDialog1 = new QFileDialog(this);
-  SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
-  SaveDialog1->setDirectory(folder);
-  OpenDialog1 = new QFileDialog(this);
-  OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-  OpenDialog1->setDirectory(folder);
-
   BuildMenu();
   SetHelpContext(this, HelpContext::Overlay);
 }
+
+QFileDialog* TFPixel::FileDialog(QFileDialog*& dialog, const char* name) {
+  if (dialog) return dialog;
+  dialog = new QFileDialog(this);
+  dialog->setObjectName(QLatin1String(name));
+  dialog->setDirectory(QFileInfo(QDir::currentPath()).isWritable() ? QDir::currentPath() : QDir::homePath());
+  return dialog;
+}
+
+QFileDialog* TFPixel::SaveDialog1() { return FileDialog(saveDialog_, "SaveDialog1"); }
+QFileDialog* TFPixel::OpenDialog1() { return FileDialog(openDialog_, "OpenDialog1"); }
 
 TFPixel::~TFPixel() {
   if (DrawCanvas == &canvas_) DrawCanvas = nullptr;
@@ -384,9 +387,9 @@ QString TFPixel::WriteImage(const QString& fileName) const {
 
 void TFPixel::SaveImage() {
   // The default extension follows the picture, so a name typed without one is a .bmp.
-  PrepareDialog(SaveDialog1, QFileDialog::AcceptSave, QStringLiteral("Bildschirm als Grafikdatei speichern"), ImageFilter,
+  PrepareDialog(SaveDialog1(), QFileDialog::AcceptSave, QStringLiteral("Bildschirm als Grafikdatei speichern"), ImageFilter,
                 QStringLiteral("objects.bmp"), QStringLiteral("bmp"));
-  const QString name = ChosenFile(SaveDialog1);
+  const QString name = ChosenFile(SaveDialog1());
   if (name.isEmpty()) return;
   const QString failure = WriteImage(name);
   if (!failure.isEmpty())
@@ -395,9 +398,9 @@ void TFPixel::SaveImage() {
 }
 
 void TFPixel::SaveFigures() {
-  PrepareDialog(SaveDialog1, QFileDialog::AcceptSave, QStringLiteral("Graphische Objekte speichern"), FigureFilter,
+  PrepareDialog(SaveDialog1(), QFileDialog::AcceptSave, QStringLiteral("Graphische Objekte speichern"), FigureFilter,
                 QStringLiteral("objects.txt"), QStringLiteral("txt"));
-  const QString name = ChosenFile(SaveDialog1);
+  const QString name = ChosenFile(SaveDialog1());
   if (name.isEmpty()) return;
   switch (::SaveFigures(LocalName(name), Objects)) {
     case TSaveResult::Ok:
@@ -412,9 +415,9 @@ void TFPixel::SaveFigures() {
 }
 
 void TFPixel::LoadFigures() {
-  PrepareDialog(OpenDialog1, QFileDialog::AcceptOpen, QStringLiteral("Objekte laden"), FigureFilter,
+  PrepareDialog(OpenDialog1(), QFileDialog::AcceptOpen, QStringLiteral("Objekte laden"), FigureFilter,
                 QStringLiteral("objects.txt"), QStringLiteral("txt"));
-  const QString name = ChosenFile(OpenDialog1);
+  const QString name = ChosenFile(OpenDialog1());
   if (name.isEmpty()) return;
   TLoadReport report;
   const TLoadResult result = ::LoadFigures(LocalName(name), Objects, report);

@@ -58,8 +58,10 @@ class TFPixel : public QWidget {
   TObjList Objects;
   QLabel* Label1 = nullptr;  // the properties label
   TLoupe* Loupe = nullptr;   // "L": the enlarged pixels around the cursor
-  QFileDialog* SaveDialog1 = nullptr;
-  QFileDialog* OpenDialog1 = nullptr;
+  // Shared by the figures and the picture; made at the first use (a file dialog costs more
+  // than all other windows of the program together).
+  QFileDialog* SaveDialog1();
+  QFileDialog* OpenDialog1();
   QMenu* PopupMenu1 = nullptr;
   QAction* abbrechen1 = nullptr;
   QAction* Verschieben1 = nullptr;  // tag 220
@@ -152,6 +154,9 @@ class TFPixel : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  QFileDialog* FileDialog(QFileDialog*& dialog, const char* name);
+  QFileDialog* saveDialog_ = nullptr;
+  QFileDialog* openDialog_ = nullptr;
   void BuildMenu();
   void TakePicture(const QImage& picture);
   void RepaintDirty();

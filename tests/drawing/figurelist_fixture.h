@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "tests/drawing/default_settings.h"
 #include "drawing/classtable.h"
 #include "drawing/measureglobals.h"
 #include "drawing/objlist.h"
@@ -16,23 +17,12 @@
 
 inline void PrintTo(const TScreenPoint& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
 
-class FigureListTest : public ::testing::Test {
+class FigureListTest : public DefaultSettingsTest {
  protected:
   TRecordingCanvas canvas;
   std::vector<std::string> prompts;
   MeasureGlobalsGuard globals{&canvas, 1, [this](const std::string& s) { prompts.push_back(s); }};
   TObjList list;
-
-  void SetUp() override {
-    saved_ = Settings;
-    savedTolerance_ = SnapTolerance;
-    Settings = TSettings{};
-    SnapTolerance = Settings.Grenzwert;
-  }
-  void TearDown() override {
-    Settings = saved_;
-    SnapTolerance = savedTolerance_;
-  }
 
   // A complete line through the list, as two clicks of the user make it.
   TDrawObject* AddLine(int x0, int y0, int x1, int y1) {
@@ -42,7 +32,4 @@ class FigureListTest : public ::testing::Test {
     return list.Obj;
   }
 
- private:
-  TSettings saved_;
-  Real savedTolerance_ = 0;
 };

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "core/settings.h"
+#include "tests/drawing/default_settings.h"
 #include "drawing/classtable.h"
 #include "drawing/figures.h"
 #include "drawing/measureglobals.h"
@@ -19,22 +20,11 @@ namespace {
 
 // Every test draws on a recording canvas, collects the prompts, and starts from the
 // default settings with a pixel factor of 1.
-class Figures : public ::testing::Test {
+class Figures : public DefaultSettingsTest {
  protected:
   TRecordingCanvas canvas;
   std::vector<std::string> prompts;
   MeasureGlobalsGuard globals{&canvas, 1, [this](const std::string& s) { prompts.push_back(s); }};
-
-  void SetUp() override {
-    saved_ = Settings;
-    savedTolerance_ = SnapTolerance;
-    Settings = TSettings{};
-    SnapTolerance = Settings.Grenzwert;
-  }
-  void TearDown() override {
-    Settings = saved_;
-    SnapTolerance = savedTolerance_;
-  }
 
   template <class T>
   std::unique_ptr<T> Make(const std::string& name) {
@@ -57,9 +47,6 @@ class Figures : public ::testing::Test {
     return out;
   }
 
- private:
-  TSettings saved_;
-  Real savedTolerance_ = 0;
 };
 
 using Pts = std::vector<TScreenPoint>;

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "core/settings.h"
+#include "tests/drawing/default_settings.h"
 #include "drawing/geometry.h"
 #include "drawing/measureglobals.h"
 #include "drawing/recordingcanvas.h"
@@ -12,25 +13,7 @@ namespace {
 
 constexpr Real Pi = std::numbers::pi_v<long double>;
 
-// Settings and the tolerance of SnapToInteger are process-wide; each test starts from
-// the defaults and leaves them as it found them.
-class Geometry : public ::testing::Test {
- protected:
-  void SetUp() override {
-    saved_ = Settings;
-    savedTolerance_ = SnapTolerance;
-    Settings = TSettings{};
-    SnapTolerance = Settings.Grenzwert;
-  }
-  void TearDown() override {
-    Settings = saved_;
-    SnapTolerance = savedTolerance_;
-  }
-
- private:
-  TSettings saved_;
-  Real savedTolerance_ = 0;
-};
+class Geometry : public DefaultSettingsTest {};
 
 struct AngleCase {
   Real x, y;

@@ -533,10 +533,10 @@ class TestPixel : public QObject {
     QVERIFY(!p->WriteImage(f_.Path("folder.bmp")).isEmpty());
     QVERIFY(QFileInfo(f_.Path("folder.bmp")).isDir());
     // Through the dialog: title, name and a failure's message.
-    AcceptNextDialog(p->SaveDialog1, f_.Path("missing/shot.bmp"));
+    AcceptNextDialog(p->SaveDialog1(), f_.Path("missing/shot.bmp"));
     MeasuringFixture::Key(Qt::Key_F2, Qt::ShiftModifier);
-    QCOMPARE(p->SaveDialog1->windowTitle(), QString("Bildschirm als Grafikdatei speichern"));
-    QCOMPARE(p->SaveDialog1->defaultSuffix(), QString("bmp"));
+    QCOMPARE(p->SaveDialog1()->windowTitle(), QString("Bildschirm als Grafikdatei speichern"));
+    QCOMPARE(p->SaveDialog1()->defaultSuffix(), QString("bmp"));
     QCOMPARE(g_messages.size(), 1);
     QCOMPARE(g_messages[0].caption, QString("Fehler"));
     QVERIFY(g_messages[0].text.startsWith("Das Bild wurde nicht gespeichert"));
@@ -547,19 +547,19 @@ class TestPixel : public QObject {
     f_.Click(QPoint(100, 100));
     f_.Click(QPoint(200, 100));
     const QString file = f_.Path("figures.txt");
-    AcceptNextDialog(p->SaveDialog1, file);
+    AcceptNextDialog(p->SaveDialog1(), file);
     MeasuringFixture::Key(Qt::Key_F2);
-    QCOMPARE(p->SaveDialog1->windowTitle(), QString("Graphische Objekte speichern"));
-    QCOMPARE(p->SaveDialog1->defaultSuffix(), QString("txt"));
+    QCOMPARE(p->SaveDialog1()->windowTitle(), QString("Graphische Objekte speichern"));
+    QCOMPARE(p->SaveDialog1()->defaultSuffix(), QString("txt"));
     QFile saved(file);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QVERIFY(saved.readAll().startsWith("[Strecke1]\r\nTY=TLine\r\n"));
     const QImage drawn = p->ImgLines();
     QTest::mouseClick(f_.B()->Button1, Qt::LeftButton);  // "C"
     QCOMPARE(f_.Objects().Count(), 0);
-    AcceptNextDialog(p->OpenDialog1, file);
+    AcceptNextDialog(p->OpenDialog1(), file);
     MeasuringFixture::Key(Qt::Key_F3);
-    QCOMPARE(p->OpenDialog1->windowTitle(), QString("Objekte laden"));
+    QCOMPARE(p->OpenDialog1()->windowTitle(), QString("Objekte laden"));
     QCOMPARE(f_.Objects().Count(), 1);
     QVERIFY(p->ImgLines() == drawn);  // drawn at once
     QVERIFY(g_messages.isEmpty());
@@ -569,7 +569,7 @@ class TestPixel : public QObject {
     bad.write("[a]\r\nTY=TLine\r\nLC=255\r\nNC=65280\r\nBC=0\r\nFC=16711680\r\nDI=0\r\nSH=1\r\nTR=0\r\nMI=0\r\n"
               "FI=0\r\nPoints=2\r\nX0=1\r\nY0=1\r\nX1=50\r\nY1=1\r\n[b]\r\nTY=TFoo\r\n");
     bad.close();
-    AcceptNextDialog(p->OpenDialog1, bad.fileName());
+    AcceptNextDialog(p->OpenDialog1(), bad.fileName());
     p->Objekteladen1->trigger();
     QCOMPARE(f_.Objects().Count(), 2);
     QCOMPARE(g_messages.size(), 1);
@@ -579,7 +579,7 @@ class TestPixel : public QObject {
     g_messages.clear();
     const QString picture = f_.Path("picture.png");
     QVERIFY(p->ImgLines().save(picture));
-    AcceptNextDialog(p->OpenDialog1, picture);
+    AcceptNextDialog(p->OpenDialog1(), picture);
     p->Objekteladen1->trigger();
     QCOMPARE(f_.Objects().Count(), 2);
     QCOMPARE(g_messages.size(), 1);

@@ -116,7 +116,7 @@ class WaylandMeasuring : public QObject {
 
     // F2 saves the figures; the dialog gets the name as typed.
     const QString figures = qEnvironmentVariable("MENSOLDE_E2E_FIGURES");
-    QFileDialog* dialog = overlay->SaveDialog1;
+    QFileDialog* dialog = overlay->SaveDialog1();
     QTimer::singleShot(500, dialog, [dialog, figures] {
       if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setText(figures);
       QMetaObject::invokeMethod(dialog, "accept");
