@@ -104,6 +104,8 @@ class TestMainWindow : public QObject {
   void cleanupTestCase() { LeaveTestFolder(oldDir_); }
 
   void init() {
+    // Whatever folder a failed test left: files the tests write go to the private one.
+    QDir::setCurrent(home_.filePath("work"));
     Settings = TSettings{};
     g_messages.clear();
     QFile::remove(StorePath());
@@ -167,10 +169,15 @@ class TestMainWindow : public QObject {
   // On a screen that scales by two the glyphs and tree pictures are drawn at twice the size,
   // not enlarged from 16 pixels: shipped for every glyph, and drawn here where files lack.
   void picturesComeAtTwiceTheSize() {
+    // The shipped glyphs are read from a copy: the source tree is never a working folder.
     const QDir data(QStringLiteral(MENSOLDE_SOURCE_DIR "/data"));
-    QDir::setCurrent(data.path());
+    QTemporaryDir shipped;
+    QVERIFY(QDir(shipped.path()).mkpath("glyphs"));
     const QStringList files = QDir(data.filePath("glyphs")).entryList({"*.png"}, QDir::Files);
     QVERIFY(files.size() > 10);
+    for (const QString& file : files)
+      QVERIFY(QFile::copy(data.filePath("glyphs/" + file), shipped.filePath("glyphs/" + file)));
+    QDir::setCurrent(shipped.path());
     for (const QString& file : files) {
       if (file.contains('@')) continue;
       const QString name = file.chopped(4);
@@ -822,7 +829,8 @@ class TestMainWindow : public QObject {
   // before the names were kept goes through the first edition's map. Saving keeps the names.
   void storedUnitsAreFoundAgainAtStartUp() {
     cleanup();
-    WriteFile("mens1-edition1.txt", "; Karte\r\n5\tElle\t0.6\r\n3\tcm\t0.01\r\n");
+    const QString map = home_.filePath("work/mens1-edition1.txt");
+    WriteFile(map, "; Karte\r\n5\tElle\t0.6\r\n3\tcm\t0.01\r\n");
     const struct {
       int von, zu;
       std::optional<std::string> vonName, zuName;
@@ -854,7 +862,7 @@ class TestMainWindow : public QObject {
       QCOMPARE(saved.ZuName.value_or("(none)"), std::string(c.to));
       DestroyWindows();
     }
-    QFile::remove("mens1-edition1.txt");
+    QFile::remove(map);
     init();
   }
 
