@@ -424,6 +424,7 @@ void TFMain::Recalc() {
     // No result for this value: nothing is shown or kept as one; the error is reported.
     for (QLabel* label : {EdRoundFrom, LbDiff, EdRoundResult}) label->clear();
     CbResult->setCurrentIndex(-1);
+    FillSeries(value, false);  // no rows of an earlier value beside this one
     InputLine->selectAll();
     throw;
   }
@@ -479,11 +480,13 @@ void TFMain::LayoutResultLabels() {
   }
 }
 
-void TFMain::FillSeries(Real value) {
+void TFMain::FillSeries(Real value, bool withRows) {
+  TSettings settings = Settings;
+  if (!withRows) settings.Zeilen = 0;
   for (int i = 0; i < 3; ++i) {
     TFList* list = App.FList[i];
     if (!list || !list->isVisible()) continue;
-    list->FillLines(::FillSeries(static_cast<SeriesKind>(i), value, FromUnit, ToUnit, Settings));
+    list->FillLines(::FillSeries(static_cast<SeriesKind>(i), value, FromUnit, ToUnit, settings));
   }
 }
 

@@ -199,7 +199,7 @@ class TFMain : public QWidget {
   void BuildMenus();
   void ShowResult();
   void LayoutResultLabels();
-  void FillSeries(Real value);
+  void FillSeries(Real value, bool withRows = true);  // without: the heading line alone
   void LookupUnits();
   void OpenChooser(int target);  // 1 "from", 2 "to"
   void FocusWindowChanged(QWindow* window);

@@ -72,6 +72,23 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
   f.write(bytes);
 }
 
+// The window "Mehrfache" shown beside a converter set to two units, as its toggle button
+// would show it; hidden and unhooked again when the test ends.
+struct ShownSeries {
+  TFList list{QStringLiteral("FList_1")};
+  ShownSeries(TFMain* main, int from, int to) {
+    App.FList[1] = &list;
+    list.show();
+    main->FromIndex = from;
+    main->ToIndex = to;
+    main->UpdateUnits(0);
+  }
+  ~ShownSeries() {
+    list.hide();
+    App.FList[1] = nullptr;
+  }
+};
+
 }  // namespace
 
 class TestMainWindow : public QObject {
@@ -402,12 +419,7 @@ class TestMainWindow : public QObject {
   }
 
   void zeroFactorWarnsOncePerRecalculation() {
-    TFList list("FList_1");
-    App.FList[1] = &list;
-    list.show();
-    w_->FromIndex = Unit("m");
-    w_->ToIndex = Unit("Null");
-    w_->UpdateUnits(0);
+    ShownSeries series(w_, Unit("m"), Unit("Null"));
     w_->Recalc();  // the result and ten table rows divide by 0
     QCOMPARE(g_messages.size(), 1);
     QCOMPARE(g_messages[0].kind, MessageKind::Warning);
@@ -415,8 +427,6 @@ class TestMainWindow : public QObject {
     QCOMPARE(w_->CbResult->currentText(), QString("1"));  // the value of a failed division
     w_->Recalc();
     QCOMPARE(g_messages.size(), 2);
-    list.hide();
-    App.FList[1] = nullptr;
   }
 
   void generalErrorReportCatchesAnyHandler() {
@@ -616,17 +626,14 @@ class TestMainWindow : public QObject {
     QCOMPARE(f.readAll(), before);
   }
 
+  // Fault: the open tables kept the rows of the value before beside the new input.
   void overflowIsReportedAndNeverKeptAsAResult() {
-    TFList list("FList_1");
-    App.FList[1] = &list;
-    list.show();
-    w_->FromIndex = Unit("m");
-    w_->ToIndex = Unit("cm");
-    w_->UpdateUnits(0);
+    ShownSeries series(w_, Unit("m"), Unit("cm"));
+    const TFList& list = series.list;
     w_->InputLine->AssignText("2");
     w_->Recalc();
     const int entries = w_->CbResult->count();
-    const QStringList table = list.Lines();
+    QCOMPARE(list.Lines().size(), 11);
     // 1e4932 m are 1e4934 cm: beyond the extended range.
     w_->InputLine->AssignText("1e4932");
     QTest::keyClick(w_->InputLine, Qt::Key_Return);
@@ -637,7 +644,7 @@ class TestMainWindow : public QObject {
     QCOMPARE(w_->History.Items().size(), size_t(entries));
     QCOMPARE(w_->CbResult->currentText(), QString());
     QCOMPARE(w_->LbDiff->text(), QString());
-    QCOMPARE(list.Lines(), table);
+    QCOMPARE(list.Lines(), QStringList({"1E+4932 m"}));  // the input's heading, no rows
     // In range, but the table's second row is not: the result is kept, the table says once.
     g_messages.clear();
     w_->ToIndex = Unit("m");
@@ -648,8 +655,6 @@ class TestMainWindow : public QObject {
     QCOMPARE(g_messages.size(), 1);
     QCOMPARE(list.Lines().size(), qsizetype(2));
     for (const QString& line : list.Lines()) QVERIFY2(!line.contains("INF"), qPrintable(line));
-    list.hide();
-    App.FList[1] = nullptr;
   }
 
   void f1OpensTheWindowsHelpTopic() {
