@@ -522,7 +522,9 @@ void TFTree::AppendUnit(const TUnit& unit) {
   const std::string line = AppendUnitLine(unit, catalogueFile_);
   catalogue_.AddLine(line);
   model_->CatalogueGrew();
-  if (model_->Filtered()) EdSucheChanged();
+  // Searching again moves the selection to the best match: only where the user sees it. A
+  // hidden chooser keeps its choice; showing it clears the search anyway.
+  if (model_->Filtered() && isVisible()) EdSucheChanged();
 }
 
 void TFTree::OKBtnClick() {

@@ -624,6 +624,35 @@ class TestTree : public QObject {
     App = AppWindows{};
   }
 
+  // Fault: a search left in the field of a hidden chooser ran again when a unit was added,
+  // moved the selection to its best match, and the next activation of the main window made
+  // that the "zu" unit.
+  void addingAUnitLeavesAHiddenChoosersChoice() {
+    QFile::remove("eigene.txt");
+    QVERIFY(QFile::copy("mens1.txt", "eigene.txt"));
+    TFTree tree(nullptr, "eigene.txt");
+    TFMain main;
+    App.FTree = &tree;
+    App.FMain = &main;
+    main.Catalogue = &tree.Catalogue();
+    main.BtnZuClick();
+    QTest::keyClicks(tree.EdSuche, "elle");
+    QTest::keyClick(tree.EdSuche, Qt::Key_Down);  // past the best match, Elle
+    QTest::keyClick(tree.EdSuche, Qt::Key_Return);
+    QVERIFY(tree.isHidden());
+    main.FormActivate();
+    QCOMPARE(main.ToIndex, 16);
+    main.AddUnit(TUnit{0.5L, 0, 0, "Elle (Hof)"});
+    main.FormActivate();
+    QCOMPARE(main.ToIndex, 16);
+    QCOMPARE(tree.SelectedIndex(), 16);
+    // Shown again: the whole tree with the new unit, the choice selected.
+    main.BtnZuClick();
+    QCOMPARE(tree.Units->currentIndex(), tree.IndexAt(16));
+    QCOMPARE(tree.IndexAt(18).data().toString(), QString("Elle (Hof)"));
+    App = AppWindows{};
+  }
+
   // F1 in each of these windows opens its own help topic.
   void f1OpensEachWindowsTopic() {
     TFTree tree;
