@@ -643,6 +643,25 @@ TEST(ShippedHelp, EveryContextHasAPageAndEveryLinkResolves) {
   EXPECT_GT(links, 0);
 }
 
+// Link texts made from page titles doubled the article: "des Das Hauptfenster", "in der Die
+// Messleiste", "das Fenster Das Fenster „Neu“". Inline markup goes, block markup separates,
+// so that a heading never reads as one sentence with the text beside it.
+TEST(ShippedHelp, NoLinkTextDoublesTheArticle) {
+  const std::regex inlineTag(R"(</?(a|b|i|em|kbd|code)\b[^>]*>)");
+  const std::regex blockTag(R"(<[^>]*>)");
+  const std::regex doubled(R"(\b(der|die|das|des|dem|den)\s+(\w+\s+)?(Der|Die|Das|Des|Dem|Den)\s)");
+  int pages = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(kDataDir / "help")) {
+    if (entry.path().extension() != ".html") continue;
+    ++pages;
+    const std::string text =
+        std::regex_replace(std::regex_replace(ReadBytes(entry.path()), inlineTag, ""), blockTag, " | ");
+    std::smatch found;
+    EXPECT_FALSE(std::regex_search(text, found, doubled)) << entry.path().filename() << ": " << found.str();
+  }
+  EXPECT_GE(pages, 14);
+}
+
 // Width and height of a Windows bitmap, from its header; {0, 0} when it is none.
 std::pair<int32_t, int32_t> BitmapSize(const std::filesystem::path& file) {
   const std::string b = ReadBytes(file);
