@@ -75,6 +75,23 @@ start_display() {
 }
 
 visible() { xdotool search --onlyvisible --name "$1"; }
+# Windows of the program on the screen (tips and menus included).
+program_windows() { xdotool search --onlyvisible --class '^mensolde$' 2>/dev/null || true; }
+# True once a menu of the program is open: a key sent before would go to the window below.
+# Qt 6.4 types its menus as "normal" windows the window manager never sees (override-redirect);
+# tips are the other such windows, and typed as tips.
+menu_shown() {
+  local w type
+  for w in $(program_windows); do
+    type=$(xprop -id "$w" _NET_WM_WINDOW_TYPE)
+    case $type in
+      *_POPUP_MENU* | *_DROPDOWN_MENU*) return 0 ;;
+      *_TOOLTIP*) ;;
+      *) xwininfo -id "$w" | grep -q 'Override Redirect State: yes' && return 0 ;;
+    esac
+  done
+  return 1
+}
 count_visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l; }
 clipboard() { python3 "$e2e_dir/clipboard.py"; }
 

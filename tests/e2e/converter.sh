@@ -8,7 +8,7 @@ set -euo pipefail
 bindir=$(cd "${1:?folder of the mensolde program}" && pwd)
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 source "$repo/tests/e2e/common.bash"
-need_tools Xvfb xdotool openbox xprop python3
+need_tools Xvfb xdotool openbox xprop xwininfo xmessage python3
 
 private_home
 prepare_converter "$repo"
@@ -45,17 +45,31 @@ pick_to_unit() {  # pick_to_unit WORDS EXPECTED-RESULT
 pick_to_unit "m" 3
 pick_to_unit "PROBE" 12
 
-# A second start hands over to the running copy and ends without a window of its own.
-timeout 15 "$bindir/mensolde" >"$tmp/second.log" 2>&1 || fail "the second start did not end normally"
-sleep 0.5
-[ "$(count_visible '^ensolde$')" -eq 1 ] || fail "a second main window appeared"
+# With another program in front, a second start brings the running copy to the front and
+# ends without a window of its own.
+xmessage -title 'Anderes Programm' 'anderes Programm' &
+pids+=($!)
+wait_for 10 visible '^Anderes Programm$' || fail "the other program's window did not appear"
+other=$(visible '^Anderes Programm$' | head -1)
+xdotool windowactivate --sync "$other"
+[ "$(xdotool getactivewindow)" = "$other" ] || fail "the other program's window could not be activated"
+"$bindir/mensolde" >"$tmp/second.log" 2>&1 &
+second=$!
+pids+=($second)
+for _ in $(seq 150); do
+  kill -0 "$second" 2>/dev/null || break
+  [ -z "$(xdotool search --onlyvisible --pid "$second" 2>/dev/null)" ] || fail "the second start showed a window"
+  sleep 0.1
+done
+wait "$second" || fail "the second start did not end normally"
+wait_for 10 test "$(xdotool getactivewindow)" = "$main" || fail "the second start did not bring the main window to the front"
 kill -0 "$program" 2>/dev/null || fail "the first copy ended"
 
 # "&Ende" through the main menu (a click on the free background opens it) saves and ends.
 grep -q 'FillColor' "$store" && fail "settings were written before any close"
 xdotool windowactivate --sync "$main"
 xdotool mousemove --window "$main" 3 50 click 1
-sleep 0.5
+wait_for 10 menu_shown || fail "a click on the free background opened no menu"
 xdotool key e
 ended || fail "the program did not end on \"&Ende\""
 wait "$program" || fail "the program ended with an error"

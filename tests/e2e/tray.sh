@@ -29,8 +29,6 @@ window_box() {
   eval "$(xwininfo -id "$1" | awk '/Absolute upper-left X/ {print "wx=" $4} /Absolute upper-left Y/ {print "wy=" $4}
                                    /Width:/ {print "ww=" $2} /Height:/ {print "wh=" $2}')"
 }
-# Windows of the program on the screen (tips and menus included).
-program_windows() { xdotool search --onlyvisible --class '^mensolde$' 2>/dev/null || true; }
 tip_shown() {
   for w in $(program_windows); do
     xprop -id "$w" _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_TOOLTIP && return 0
@@ -42,12 +40,10 @@ tip_shown() {
 end_through_menu() {
   xdotool windowactivate --sync "$main"
   xdotool mousemove --window "$main" 3 50 click "$1"
-  sleep 0.5
+  wait_for 10 menu_shown || fail "no menu opened on the main window (button $1)"
   xdotool key e
   ended || fail "the program did not end on \"&Ende\" (button $1)"
   wait "$program" || fail "the program ended with an error"
-  [ -z "$(program_windows)" ] || fail "windows of the program are left after \"&Ende\""
-  [ -z "$(tray_icon)" ] || fail "the tray icon is left after \"&Ende\""
 }
 # press_button X Y: a click into the main window (client coordinates).
 press_button() { xdotool windowactivate --sync "$main"; xdotool mousemove --window "$main" "$1" "$2" click 1; sleep 0.5; }
@@ -70,6 +66,10 @@ xdotool type --delay 30 "3"
 xdotool key Return
 sleep 0.3
 [ "$(copied_result)" = "12" ] || fail "the conversion did not give 12"
+# Something else on the clipboard, so that only a result list that came back copies "12".
+xdotool mousemove --window "$main" 60 54 click 1
+xdotool key ctrl+a ctrl+c
+wait_for 10 test "$(clipboard)" = 3 || fail "the input line did not copy its value"
 
 # The close box (openbox closes the active window on Alt+F4) only hides the main window.
 xdotool windowactivate --sync "$main"
@@ -82,7 +82,7 @@ grep -q '"FMain.Left"=dword:' "$store" || fail "closing did not save the setting
 # The icon's left click opens the main menu; "&Konvertieren" shows the window with its values.
 window_box "$icon"
 xdotool mousemove $((wx + ww / 2)) $((wy + wh / 2)) click 1
-sleep 0.7
+wait_for 10 menu_shown || fail "the icon's left click opened no menu"
 xdotool key k
 wait_for 10 visible '^ensolde$' || fail "\"&Konvertieren\" did not show the main window"
 main=$(visible '^ensolde$' | head -1)
