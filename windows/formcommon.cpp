@@ -16,12 +16,7 @@
 #include "windows/appwindows.h"
 #include "windows/mens1main.h"
 
-TForm::TForm(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {}
-
-void TForm::setVisible(bool visible) {
-  if (visible) PlaceIfDue(this);
-  QWidget::setVisible(visible);
-}
+TForm::TForm(QWidget* parent, Qt::WindowFlags flags) : TPlacedWindow(parent, flags) {}
 
 void TForm::SetBackground(const QPixmap& picture) {
   background_ = picture;

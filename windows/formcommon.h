@@ -14,6 +14,7 @@
 
 #include "components/HLEdit.h"
 #include "windows/errorreport.h"
+#include "windows/placedwindow.h"
 
 class QFrame;
 
@@ -22,12 +23,11 @@ inline const QColor PaleGreen(0xB6, 0xF1, 0xC4);
 
 // A window with the program's background picture. A left press on its free area pops the
 // main menu up at the window's top left, a right click the help menu.
-class TForm : public QWidget {
+class TForm : public TPlacedWindow<QWidget> {
   Q_OBJECT
 
  public:
   explicit TForm(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
-  void setVisible(bool visible) override;
 
   // Empty: none.
   void SetBackground(const QPixmap& picture);
@@ -57,9 +57,6 @@ void PopupHelpMenu(const QPoint& globalPos);
 // where the screen leaves room (centred on the screen while the converter is not shown).
 // No window opens larger than its screen.
 void PlaceOnFirstShow(QWidget* window);
-// Called by the windows as they are shown (setVisible), before the window system has made
-// them: a place given then is that of the frame, which is not known before.
-void PlaceIfDue(QWidget* window);
 // The settings store gave the window its position.
 void MarkStoredPlace(QWidget* window);
 // True once the window has a place of its own (shown once, or stored). Windows without one are

@@ -17,7 +17,7 @@
 
 namespace {
 
-class THelpViewer : public QWidget {
+class THelpViewer : public TPlacedWindow<QWidget> {
  public:
   THelpViewer() {
     setWindowTitle(QStringLiteral("Mensolde – Hilfe"));
@@ -35,10 +35,6 @@ class THelpViewer : public QWidget {
     auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     QObject::connect(close, &QShortcut::activated, this, &QWidget::hide);
     PlaceOnFirstShow(this);  // beside the converter, no larger than the screen
-  }
-  void setVisible(bool visible) override {
-    if (visible) PlaceIfDue(this);
-    QWidget::setVisible(visible);
   }
   QTextBrowser* Browser;
 };

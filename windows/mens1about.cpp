@@ -42,7 +42,7 @@ QLabel* MakeSourceLabel(const QString& text, const QString& hint, int left, int 
 
 }  // namespace
 
-TFAbout::TFAbout(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
+TFAbout::TFAbout(QWidget* parent) : TPlacedWindow(parent, Qt::Dialog | Qt::FramelessWindowHint) {
   setObjectName(QStringLiteral("FAbout"));
   setWindowTitle(QStringLiteral("über Mensolde"));
   setFixedSize(348, 295);
@@ -129,11 +129,6 @@ TFAbout::TFAbout(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWi
 }
 
 int TFAbout::ShowModalSplash() { return exec(); }
-
-void TFAbout::setVisible(bool visible) {
-  if (visible) PlaceIfDue(this);
-  QDialog::setVisible(visible);
-}
 
 void TFAbout::SetBackground(const QPixmap& picture) {
   background_ = picture;

@@ -5,10 +5,12 @@
 #include <QDialog>
 #include <QPixmap>
 
+#include "windows/placedwindow.h"
+
 class QLabel;
 class TUhr;
 
-class TFAbout : public QDialog {
+class TFAbout : public TPlacedWindow<QDialog> {
   Q_OBJECT
 
  public:
@@ -21,7 +23,6 @@ class TFAbout : public QDialog {
   int ShowModalSplash();
 
   void SetBackground(const QPixmap& picture);
-  void setVisible(bool visible) override;  // places the window at its first showing
   const QPixmap& Background() const { return background_; }
   const QPixmap& Logo() const { return logo_; }
 

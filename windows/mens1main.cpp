@@ -146,7 +146,7 @@ bool TClickLabel::event(QEvent* event) {
 
 // --- TFMain --------------------------------------------------------------------------
 
-TFMain::TFMain(QWidget* parent) : QWidget(parent) {
+TFMain::TFMain(QWidget* parent) : TPlacedWindow(parent) {
   setObjectName(QStringLiteral("FMain"));
   setWindowTitle(QStringLiteral("ensolde"));
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -506,11 +506,6 @@ void TFMain::FocusWindowChanged(QWindow* window) {
   } catch (...) {
     ReportCurrentException();
   }
-}
-
-void TFMain::setVisible(bool visible) {
-  if (visible) PlaceIfDue(this);
-  QWidget::setVisible(visible);
 }
 
 void TFMain::showEvent(QShowEvent* event) {

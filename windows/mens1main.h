@@ -11,6 +11,7 @@
 #include "core/catalogue.h"
 #include "core/convert.h"
 #include "core/storedunit.h"
+#include "windows/placedwindow.h"
 
 class QAction;
 class QComboBox;
@@ -51,7 +52,7 @@ class TClickLabel : public TCutLabel {
   bool event(QEvent* event) override;
 };
 
-class TFMain : public QWidget {
+class TFMain : public TPlacedWindow<QWidget> {
   Q_OBJECT
 
  public:
@@ -178,7 +179,6 @@ class TFMain : public QWidget {
   // False (no system tray): closing saves and ends the program, as "&Ende" does.
   void SetHideOnClose(bool hide) { hideOnClose_ = hide; }
 
-  void setVisible(bool visible) override;  // places the window at its first showing
   bool HideOnClose() const { return hideOnClose_; }
 
  signals:

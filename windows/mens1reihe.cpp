@@ -70,7 +70,7 @@ class TabStopDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-TFList::TFList(const QString& name, QWidget* parent) : QWidget(parent, Qt::Tool) {
+TFList::TFList(const QString& name, QWidget* parent) : TPlacedWindow(parent, Qt::Tool) {
   setObjectName(name);
   setWindowTitle(QStringLiteral("Reihe"));
   // Outer size 219 by 218 at 216, 7 until a stored position replaces it.
@@ -148,11 +148,6 @@ qreal TFList::TabStopDistance() const { return DialogTabStops(ListBox1->font());
 
 void TFList::FormClose() {
   if (App.FMain) App.FMain->SetToggleDown(Tag, false);
-}
-
-void TFList::setVisible(bool visible) {
-  if (visible) PlaceIfDue(this);
-  QWidget::setVisible(visible);
 }
 
 void TFList::closeEvent(QCloseEvent* event) {

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
-class TFList : public QWidget {
+#include "windows/placedwindow.h"
+
+class TFList : public TPlacedWindow<QWidget> {
   Q_OBJECT
 
  public:
@@ -37,7 +39,6 @@ class TFList : public QWidget {
   // The close box: releases the main window's toggle button of Tag; the window is hidden.
   void FormClose();
 
-  void setVisible(bool visible) override;  // places the window at its first showing
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

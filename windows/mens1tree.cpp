@@ -246,7 +246,7 @@ constexpr int SearchHeight = 22;
 }  // namespace
 
 TFTree::TFTree(QWidget* parent, const std::string& catalogueFile, const QString& picturesFile)
-    : QWidget(parent, Qt::Tool), catalogueFile_(catalogueFile) {
+    : TPlacedWindow(parent, Qt::Tool), catalogueFile_(catalogueFile) {
   setObjectName(QStringLiteral("FTree"));
   setWindowTitle(QStringLiteral("Einheit wählen"));
   resize(259, 215 + SearchHeight);  // outer size 267 by 243 and the search field
@@ -409,11 +409,6 @@ void TFTree::UnitsMouseDown(Qt::MouseButton button, const QPoint& pos, const QMo
   } else if (button == Qt::RightButton) {
     PopupHelpMenu(Units->viewport()->mapToGlobal(pos));
   }
-}
-
-void TFTree::setVisible(bool visible) {
-  if (visible) PlaceIfDue(this);
-  QWidget::setVisible(visible);
 }
 
 void TFTree::showEvent(QShowEvent* event) {

@@ -20,6 +20,7 @@
 
 #include "core/catalogue.h"
 #include "core/unitmatch.h"
+#include "windows/placedwindow.h"
 
 class QLabel;
 class QLineEdit;
@@ -103,7 +104,7 @@ class TUnitsView : public QTreeView {
   void drawBranches(QPainter*, const QRect&, const QModelIndex&) const override {}
 };
 
-class TFTree : public QWidget {
+class TFTree : public TPlacedWindow<QWidget> {
   Q_OBJECT
 
  public:
@@ -156,7 +157,6 @@ class TFTree : public QWidget {
   void FormClick();
   void EdSucheChanged();  // filters the tree and selects the best match
 
-  void setVisible(bool visible) override;  // places the window at its first showing
 
  protected:
   void showEvent(QShowEvent* event) override;
