@@ -550,15 +550,5 @@ void TFTree::mousePressEvent(QMouseEvent* event) {
 void TFTree::contextMenuEvent(QContextMenuEvent* event) { event->accept(); }
 
 void TFTree::keyPressEvent(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      OKBtnClick();
-      break;
-    case Qt::Key_Escape:
-      EscapePressed();
-      break;
-    default:
-      QWidget::keyPressEvent(event);
-  }
+  if (!EnterOrEscape(event, [this] { OKBtnClick(); }, [this] { EscapePressed(); })) QWidget::keyPressEvent(event);
 }
