@@ -179,7 +179,7 @@ void Place(QWidget* window) {
   }
   const QSize inner = frame.marginsRemoved(margins).size();
   if (inner != window->size()) window->resize(inner);
-  // Before the window is made, this is the frame's place (afterwards, that of its inside).
+  // Before the window is made, this is the frame's place.
   window->move(frame.topLeft());
   if (!(window->windowFlags() & Qt::FramelessWindowHint)) new FrameWatch(window);
 }
