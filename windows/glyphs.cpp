@@ -87,10 +87,13 @@ QIcon Glyph(const QString& name) {
   }
   icon.addPixmap(normal);
   QPixmap large = load(QStringLiteral("@2x.png"));
-  if (!large.isNull()) {
-    large.setDevicePixelRatio(2);
-    icon.addPixmap(large);
+  if (large.isNull()) {
+    // Sharper drawn than the small picture enlarged.
+    icon.addPixmap(DrawGlyph(name, 2));
+    return icon;
   }
+  large.setDevicePixelRatio(2);
+  icon.addPixmap(large);
   return icon;
 }
 

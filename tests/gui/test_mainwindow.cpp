@@ -210,6 +210,12 @@ class TestMainWindow : public QObject {
     const QPixmap drawn = Glyph("plus").pixmap(QSize(16, 16), 2.0);
     QCOMPARE(drawn.size(), QSize(32, 32));
     QVERIFY(drawn.toImage() != Glyph("plus").pixmap(16, 16).toImage().scaled(32, 32).convertToFormat(drawn.toImage().format()));
+    // Fault: a small picture without its large one was enlarged; the large one is drawn.
+    QVERIFY(QFile::remove(shipped.filePath("glyphs/plus@2x.png")));
+    QDir::setCurrent(shipped.path());
+    const QPixmap mixed = Glyph("plus").pixmap(QSize(16, 16), 2.0);
+    QDir::setCurrent(home_.filePath("work"));
+    QCOMPARE(mixed.toImage(), drawn.toImage());
   }
 
   void menusAsDesigned() {
