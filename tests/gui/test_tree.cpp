@@ -69,13 +69,19 @@ QImage FixturePictures(int size = 16, int blue = -1) {
 struct Wired {
   TFTree tree;
   TFMain main;
-  Wired() {
+  explicit Wired(const std::string& catalogueFile = CatalogueFileName) : tree(nullptr, catalogueFile) {
     App.FTree = &tree;
     App.FMain = &main;
     main.Catalogue = &tree.Catalogue();
   }
   ~Wired() { App = AppWindows{}; }
 };
+
+// A fresh copy of the fixture catalogue, for tests that add units to it.
+std::string CatalogueCopy() {
+  QFile::remove("eigene.txt");
+  return QFile::copy("mens1.txt", "eigene.txt") ? "eigene.txt" : "(no copy)";
+}
 
 }  // namespace
 
@@ -579,13 +585,9 @@ class TestTree : public QObject {
   // A unit made with "Neu" is offered at once, where a new start will have it: at the end
   // of the last category, under the same index; a search finds it too.
   void newUnitIsOfferedAtOnce() {
-    QFile::remove("eigene.txt");
-    QVERIFY(QFile::copy("mens1.txt", "eigene.txt"));
-    TFTree tree(nullptr, "eigene.txt");
-    TFMain main;
-    App.FTree = &tree;
-    App.FMain = &main;
-    main.Catalogue = &tree.Catalogue();
+    Wired wired(CatalogueCopy());
+    TFTree& tree = wired.tree;
+    TFMain& main = wired.main;
     main.BtnVonClick();
     QTest::keyClicks(tree.EdSuche, "hof");
     QVERIFY(tree.LbKeineEinheit->isVisible());
@@ -621,20 +623,15 @@ class TestTree : public QObject {
     QVERIFY_THROWS_EXCEPTION(MensoldeError, main.AddUnit(TUnit{1, 0, 0, "Elle [alt]"}));
     QCOMPARE(tree.Catalogue().Count(), count);
     QCOMPARE(tree.Model()->rowCount(tree.IndexAt(13)), 4);
-    App = AppWindows{};
   }
 
   // Fault: a search left in the field of a hidden chooser ran again when a unit was added,
   // moved the selection to its best match, and the next activation of the main window made
   // that the "zu" unit.
   void addingAUnitLeavesAHiddenChoosersChoice() {
-    QFile::remove("eigene.txt");
-    QVERIFY(QFile::copy("mens1.txt", "eigene.txt"));
-    TFTree tree(nullptr, "eigene.txt");
-    TFMain main;
-    App.FTree = &tree;
-    App.FMain = &main;
-    main.Catalogue = &tree.Catalogue();
+    Wired wired(CatalogueCopy());
+    TFTree& tree = wired.tree;
+    TFMain& main = wired.main;
     main.BtnZuClick();
     QTest::keyClicks(tree.EdSuche, "elle");
     QTest::keyClick(tree.EdSuche, Qt::Key_Down);  // past the best match, Elle
@@ -650,7 +647,6 @@ class TestTree : public QObject {
     main.BtnZuClick();
     QCOMPARE(tree.Units->currentIndex(), tree.IndexAt(16));
     QCOMPARE(tree.IndexAt(18).data().toString(), QString("Elle (Hof)"));
-    App = AppWindows{};
   }
 
   // F1 in each of these windows opens its own help topic.
