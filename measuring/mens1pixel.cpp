@@ -488,7 +488,9 @@ void TFPixel::SetKindBoxBusy(bool busy) {
 }
 
 void TFPixel::FormActivate() {
-  if (App.FMain) App.FMain->FormActivate();
+  // Not the converter's whole activation: its recalculation would add to its history and,
+  // for a result that warns, bring the box back at each activation the box gives back.
+  if (App.FMain) App.FMain->TakeChosenUnit();
   if (App.FMessen) {
     App.FMessen->ShowResults();
     PixelFactor = App.FMessen->EdFaktor->ValueFloat();

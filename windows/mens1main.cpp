@@ -544,6 +544,13 @@ void TFMain::FormActivate() {
   SnapTolerance = Settings.Grenzwert;
 }
 
+void TFMain::TakeChosenUnit() {
+  SnapTolerance = Settings.Grenzwert;
+  if (!App.FTree || App.FTree->Cancelled() || (ChooserTarget != 1 && ChooserTarget != 2)) return;
+  if (App.FTree->SelectedIndex() == (ChooserTarget == 1 ? FromIndex : ToIndex)) return;
+  UpdateUnits(ChooserTarget);
+}
+
 // --- Keys ------------------------------------------------------------------------------
 
 bool TFMain::FormKeyPress(QKeyEvent* event) {

@@ -267,6 +267,22 @@ class TestMessen : public QObject {
     QCOMPARE(warnings, 1);
   }
 
+  void activationsWithAToUnitOfFactorZeroWarnOnceAndKeepTheHistory() {
+    App.FMain->ToIndex = MeasuringFixture::Unit("Null");
+    App.FMain->UpdateUnits(0);
+    const auto history = App.FMain->History.Items().size();
+    // A message box closing gives the activation back: bar and overlay, again and again.
+    for (int i = 0; i < 4; ++i) {
+      Focus(f_.B()->EdFaktor);
+      f_.P()->activateWindow();
+      QTRY_VERIFY(f_.P()->isActiveWindow());
+    }
+    int warnings = 0;
+    for (const RecordedMessage& m : g_messages) warnings += m.text == "Divisor = 0";
+    QVERIFY2(warnings <= 1, qPrintable(QString::number(warnings)));
+    QCOMPARE(App.FMain->History.Items().size(), history);
+  }
+
   void layoutStretchesTheUnitLabels() {
     const int narrow = f_.B()->LabelVon->width();
     f_.Stop();
