@@ -194,6 +194,10 @@ void TFMessen::BuildControls() {
   Button2->setGeometry(732, 1, 18, 20);
   Button2->setToolTip(QStringLiteral("Meßfenster schließen"));
   SetBold(Button2);
+  // Space on a focused "C" would wipe every figure: the buttons take no focus, the bar
+  // itself holds it while it is active.
+  for (QWidget* w : {static_cast<QWidget*>(Panel1), static_cast<QWidget*>(Button1), static_cast<QWidget*>(Button2)})
+    w->setFocusPolicy(Qt::NoFocus);
 
   connect(ObjBox1, &QComboBox::activated, this, [this](int row) { Reported([this, row] { ObjBox1Change(row); }); });
   connect(LabelMesswert, &TClickLabel::clicked, this, [this] { Reported([this] { EdPixelEnter(); }); });
@@ -367,7 +371,7 @@ void TFMessen::FormActivate() {
     return;
   }
   // Docked, the bar became active by a control taking the focus: it keeps it.
-  if (!docked_ && focusWidget() != EdFaktor) Button1->setFocus();
+  if (!docked_ && focusWidget() != EdFaktor) setFocus();
   ShowResults();
 }
 
@@ -379,13 +383,13 @@ void TFMessen::FormDeactivate() {
       EndEntry(e);
       return;
     }
-  if (!docked_) Button1->setFocus();
+  if (!docked_) setFocus();
 }
 
 void TFMessen::EndEntry(TEditHL* field) {
   const bool entered = entered_ == field;
   // Docked, the focus goes back to the picture the bar lies on.
-  QWidget* away = docked_ ? parentWidget() : static_cast<QWidget*>(Button1);
+  QWidget* away = docked_ ? parentWidget() : this;
   if (focusWidget() == field) away->setFocus(Qt::OtherFocusReason);
   if (entered) {
     // Without an active window no focus-out reaches the field; it leaves all the same.
@@ -452,7 +456,10 @@ void TFMessen::LabelZuClick() {
   if (App.FMain) App.FMain->BtnZuClick();
 }
 
-void TFMessen::LabelWinkelClick() { ToggleAngleMode(); }
+void TFMessen::LabelWinkelClick() {
+  ToggleAngleMode();
+  BackToOverlay();
+}
 
 void TFMessen::EdPixelEnter() {
   show();
@@ -494,15 +501,21 @@ void TFMessen::EdFaktorExit() {
   TFPixel* overlay = App.FPixel;
   if (!overlay) return;
   overlay->ReDraw();
-  // Back to the overlay after an entry in the bar, never away from a window the user went to.
-  if (overlay->isVisible() && (isActiveWindow() || overlay->isActiveWindow())) {
-    overlay->activateWindow();
-    overlay->setFocus();
-  }
+  BackToOverlay();
 }
 
 void TFMessen::ObjBox1Change(int row) {
   if (App.FPixel && row >= 0) App.FPixel->Objects.NewKind = static_cast<uint8_t>(row);
+  BackToOverlay();
+}
+
+void TFMessen::BackToOverlay() {
+  // Never away from a window the user went to.
+  TFPixel* overlay = App.FPixel;
+  if (overlay && overlay->isVisible() && (isActiveWindow() || overlay->isActiveWindow())) {
+    overlay->activateWindow();
+    overlay->setFocus();
+  }
 }
 
 // --- Qt events ------------------------------------------------------------------------------

@@ -283,6 +283,29 @@ class TestMessen : public QObject {
     QCOMPARE(App.FMain->History.Items().size(), history);
   }
 
+  void keysAfterAClickOnTheBarReachTheOverlay() {
+    TFMessen* b = f_.B();
+    Line({100, 100}, {200, 100});
+    // A click on the bar's free area makes it active: Space there wipes nothing.
+    b->activateWindow();
+    QTRY_VERIFY(b->isActiveWindow());
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : b, Qt::Key_Space);
+    QCOMPARE(f_.Objects().Count(), 1);
+    for (QWidget* w : {static_cast<QWidget*>(b->Button1), static_cast<QWidget*>(b->Button2),
+                       static_cast<QWidget*>(b->Panel1)})
+      QCOMPARE(w->focusPolicy(), Qt::NoFocus);
+    // A label clicked, or a kind chosen: the keys go to the overlay again.
+    QTest::mouseClick(b->LabelWinkel, Qt::LeftButton);
+    QTRY_VERIFY(f_.P()->isActiveWindow());
+    b->activateWindow();
+    QTRY_VERIFY(b->isActiveWindow());
+    b->ObjBox1->setFocus();
+    QTest::keyClick(b->ObjBox1, Qt::Key_Down);
+    QCOMPARE(int(f_.Objects().NewKind), int(KindReck));
+    QTRY_VERIFY(f_.P()->isActiveWindow());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f_.P()));
+  }
+
   void layoutStretchesTheUnitLabels() {
     const int narrow = f_.B()->LabelVon->width();
     f_.Stop();
