@@ -419,6 +419,9 @@ void TFPixel::LoadFigures() {
                 QStringLiteral("objects.txt"), QStringLiteral("txt"));
   const QString name = ChosenFile(OpenDialog1());
   if (name.isEmpty()) return;
+  // The loaded figures become the list's last: a half-built one would stay "in hand" behind
+  // them, and cancelling it would take a loaded one.
+  if (Objects.FuncState == StateBuilding) abbrechen1Click();
   TLoadReport report;
   const TLoadResult result = ::LoadFigures(LocalName(name), Objects, report);
   // What was read stands, also before an unknown type.
@@ -802,19 +805,24 @@ void TFPixel::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
 // --- Menu handlers -------------------------------------------------------------------------------
 
 void TFPixel::abbrechen1Click() {
-  if (Objects.FuncState == StateBuilding) {
-    try {
-      Objects.Delete(Objects.Count() - 1);
-      Objects.ResetList();
-      SetKindBoxBusy(false);
-    } catch (const std::exception&) {
-    }
-  } else {
+  if (Objects.FuncState == StateBuilding)
+    CancelFigure();
+  else
     Objects.FuncState = StateIdle;
-  }
   ReDraw();
   // The prompt of what was cancelled goes with it.
   if (App.FMessen) App.FMessen->ShowInfo(std::string());
+}
+
+void TFPixel::CancelFigure() {
+  // The figure in hand, wherever it stands in the list.
+  for (int32_t i = Objects.Count() - 1; i >= 0; --i)
+    if (Objects.ObjNr(i) == Objects.Obj) {
+      Objects.Delete(i);
+      break;
+    }
+  Objects.ResetList();
+  SetKindBoxBusy(false);
 }
 
 void TFPixel::MenuClick(QAction* item) {

@@ -220,6 +220,24 @@ class TestPixel : public QObject {
     QVERIFY(f_.Screen.Movable || f_.Screen.Moves.empty());
   }
 
+  void loadingWhileAFigureIsBuiltCancelsItAndEscapeKeepsTheLoaded() {
+    QFile file(f_.Path("line.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[a]\r\nTY=TLine\r\nLC=255\r\nNC=65280\r\nBC=0\r\nFC=16711680\r\nDI=0\r\nSH=1\r\nTR=0\r\nMI=0\r\n"
+               "FI=0\r\nPoints=2\r\nX0=10\r\nY0=20\r\nX1=50\r\nY1=20\r\n");
+    file.close();
+    f_.Click(QPoint(300, 300));
+    f_.Move(QPoint(350, 320));
+    AcceptNextDialog(f_.P()->OpenDialog1(), file.fileName());
+    f_.P()->Objekteladen1->trigger();
+    MeasuringFixture::Key(Qt::Key_Escape);
+    QCOMPARE(f_.Objects().Count(), 1);
+    QCOMPARE(P0(f_.Objects().ObjNr(0), 0), QPoint(10, 20));
+    QVERIFY(f_.Objects().ObjNr(0)->Complete());
+    QCOMPARE(f_.Objects().FuncState, uint32_t(StateIdle));
+    QVERIFY(f_.B()->ObjBox1->isVisible());  // no prompt of the cancelled figure
+  }
+
   void snapWithAltOrAutoSnap() {
     f_.Click(QPoint(100, 100));
     f_.Click(QPoint(200, 100));
