@@ -543,13 +543,12 @@ QPoint TFPixel::CursorImagePos() const {
 
 void TFPixel::PlaceCursor(QPoint imagePos) {
   TScreenLayer& layer = ScreenLayer();
-  if (!layer.CanMoveCursor()) {
-    // The key cursor stays on the picture, as the pointer stays on its screen.
-    if (!imgLines_.isNull())
-      imagePos = QPoint(std::clamp(imagePos.x(), 0, imgLines_.width() - 1),
-                        std::clamp(imagePos.y(), 0, imgLines_.height() - 1));
-    if (KeyCursorShown()) update(KeyCursorArea());
-  }
+  // The place stays on the picture: the pointer stays on its screen, and the exact position
+  // must not run off where the pointer stopped.
+  if (!imgLines_.isNull())
+    imagePos = QPoint(std::clamp(imagePos.x(), 0, imgLines_.width() - 1),
+                      std::clamp(imagePos.y(), 0, imgLines_.height() - 1));
+  if (KeyCursorShown()) update(KeyCursorArea());
   keyCursor_ = true;
   keyCursorPos_ = imagePos;
   if (KeyCursorShown()) update(KeyCursorArea());

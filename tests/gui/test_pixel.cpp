@@ -220,6 +220,24 @@ class TestPixel : public QObject {
     QVERIFY(f_.Screen.Movable || f_.Screen.Moves.empty());
   }
 
+  void cursorKeysStayOnThePicture_data() { CursorModes(); }
+  void cursorKeysStayOnThePicture() {
+    UseCursorMode();
+    const QSize size = f_.P()->ImgLines().size();
+    f_.Move(QPoint(5, 100));
+    MeasuringFixture::Key(Qt::Key_Left, Qt::ControlModifier);
+    MeasuringFixture::Key(Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(f_.P()->CursorImagePos(), QPoint(0, 0));
+    MeasuringFixture::Key(Qt::Key_Return);
+    f_.Move(QPoint(size.width() - 5, size.height() - 50));
+    MeasuringFixture::Key(Qt::Key_Right, Qt::ControlModifier);
+    MeasuringFixture::Key(Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(f_.P()->CursorImagePos(), QPoint(size.width() - 1, size.height() - 1));
+    MeasuringFixture::Key(Qt::Key_Return);
+    QCOMPARE(P0(f_.Objects().Obj, 0), QPoint(0, 0));
+    QCOMPARE(P0(f_.Objects().Obj, 1), QPoint(size.width() - 1, size.height() - 1));
+  }
+
   void loadingWhileAFigureIsBuiltCancelsItAndEscapeKeepsTheLoaded() {
     QFile file(f_.Path("line.txt"));
     QVERIFY(file.open(QIODevice::WriteOnly));
