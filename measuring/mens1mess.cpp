@@ -121,7 +121,11 @@ TFMessen::TFMessen(QWidget* parent) : TForm(parent, BarFlags) {
   connect(qApp, &QApplication::focusChanged, this, &TFMessen::FocusMoved);
 }
 
-TFMessen::~TFMessen() { InfoProc = nullptr; }
+TFMessen::~TFMessen() {
+  InfoProc = nullptr;
+  // The focus leaves the bar's fields only while QWidget's destructor runs, after this one.
+  disconnect(qApp, nullptr, this, nullptr);
+}
 
 void TFMessen::BuildControls() {
   auto label = [this](const char* name, const QString& text, QRect place, const QColor& colour) {

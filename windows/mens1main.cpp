@@ -166,7 +166,11 @@ TFMain::TFMain(QWidget* parent) : QWidget(parent) {
   SetReporter(&g_reporter);
 }
 
-TFMain::~TFMain() { SetReporter(nullptr); }
+TFMain::~TFMain() {
+  SetReporter(nullptr);
+  // The window loses the focus only while QWidget's destructor runs, after this one.
+  disconnect(qGuiApp, nullptr, this, nullptr);
+}
 
 void TFMain::BuildMenus() {
   PopupMenu1 = new QMenu(this);

@@ -3,8 +3,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
+#include <utility>
 
 #include "components/HLEdit.h"
 #include "drawing/classtable.h"
@@ -304,6 +306,20 @@ class TestMessen : public QObject {
     QCOMPARE(int(f_.Objects().NewKind), int(KindReck));
     QTRY_VERIFY(f_.P()->isActiveWindow());
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f_.P()));
+  }
+
+  void barDestroyedWithTheFocusHearsNoMoreFocusChanges() {
+    Focus(f_.B()->EdFaktor);
+    QPointer<TFMessen> bar = f_.B();
+    bool heard = false;
+    // Runs while the bar's window goes, after its own destructor: is it still connected?
+    const auto probe = connect(qApp, &QApplication::focusChanged, this, [&] {
+      if (bar && !qobject_cast<TFMessen*>(bar.data()))
+        heard = heard || QObject::disconnect(qApp, SIGNAL(focusChanged(QWidget*,QWidget*)), bar.data(), nullptr);
+    });
+    delete std::exchange(App.FMessen, nullptr);
+    disconnect(probe);
+    QVERIFY(!heard);
   }
 
   void layoutStretchesTheUnitLabels() {
