@@ -14,7 +14,9 @@
 #include <QThread>
 #include <QWindow>
 #include <cmath>
+#include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "components/HLEdit.h"
@@ -584,6 +586,42 @@ void WaitUntilGone(const std::vector<QPointer<QWidget>>& windows) {
   }
 }
 
+// A capture that cannot serve: the hidden windows and the converter come back with the reason.
+void MeasuringFailed(const std::vector<QPointer<QWidget>>& hidden, TFMessen* bar, const QString& failure) {
+  for (const QPointer<QWidget>& w : hidden)
+    if (w) w->show();
+  ShowWindow(App.FMain);
+  bar->ShowPanelState();
+  ShowMessage(MessageKind::Warning, QStringLiteral("Messen"),
+              QStringLiteral("Der Bildschirm kann nicht vermessen werden.\n") + failure);
+}
+
+void ShowCapture(TFPixel* o, TFMessen* b, const std::vector<QPointer<QWidget>>& hidden) {
+  o->ClearScreen();
+  o->DrawFigures();
+  o->ShowOverScreen();
+  // The program's other windows come back (behind the overlay); the converter stays away.
+  for (const QPointer<QWidget>& w : hidden)
+    if (w && w != App.FMain && w != b) w->show();
+  if (ScreenLayer().CanPlaceWindows()) {
+    // A transient of the overlay, the bar stays above it also where a window manager puts
+    // a borderless window covering the screen above every other while it has the focus.
+    o->winId();
+    b->winId();
+    if (b->windowHandle()->transientParent() != o->windowHandle())
+      b->windowHandle()->setTransientParent(o->windowHandle());
+  } else {
+    // A compositor keeps a full-screen window above the others, and places them itself.
+    b->DockInto(o);
+  }
+  b->Layout();
+  b->show();
+  b->StayOnTop();
+  o->activateWindow();
+  o->setFocus();
+  b->ShowPanelState();
+}
+
 }  // namespace
 
 void StartMeasuring() {
@@ -603,45 +641,33 @@ void StartMeasuring() {
   bar->SetCapturing(true);
   const TScreenInfo screen = ScreenLayer().ScreenOf(App.FMain);
   const std::vector<QPointer<QWidget>> hidden = HideProgramWindows(overlay);
-  WaitUntilGone(hidden);
   const QPointer<TFPixel> o(overlay);
   const QPointer<TFMessen> b(bar);
-  overlay->CopyScreen(screen, [o, b, hidden](const QString& failure) {
+  // Ends the capture once, whether the picture comes, fails, or something throws on the way:
+  // a capture left "under way" would make "&Messen" do nothing until the next start.
+  const auto ended = std::make_shared<bool>(false);
+  auto finish = [o, b, hidden, ended](QString failure) {
+    if (std::exchange(*ended, true)) return;
     if (b) b->SetCapturing(false);
     if (!o || !b) return;
-    if (!failure.isEmpty()) {
-      for (const QPointer<QWidget>& w : hidden)
-        if (w) w->show();
-      ShowWindow(App.FMain);
-      b->ShowPanelState();
-      ShowMessage(MessageKind::Warning, QStringLiteral("Messen"),
-                  QStringLiteral("Der Bildschirm kann nicht vermessen werden.\n") + failure);
-      return;
+    if (failure.isEmpty()) {
+      try {
+        ShowCapture(o, b, hidden);
+        return;
+      } catch (...) {
+        failure = CurrentExceptionText();
+        o->hide();
+        b->hide();
+      }
     }
-    o->ClearScreen();
-    o->DrawFigures();
-    o->ShowOverScreen();
-    // The program's other windows come back (behind the overlay); the converter stays away.
-    for (const QPointer<QWidget>& w : hidden)
-      if (w && w != App.FMain && w != b) w->show();
-    if (ScreenLayer().CanPlaceWindows()) {
-      // A transient of the overlay, the bar stays above it also where a window manager puts
-      // a borderless window covering the screen above every other while it has the focus.
-      o->winId();
-      b->winId();
-      if (b->windowHandle()->transientParent() != o->windowHandle())
-        b->windowHandle()->setTransientParent(o->windowHandle());
-    } else {
-      // A compositor keeps a full-screen window above the others, and places them itself.
-      b->DockInto(o);
-    }
-    b->Layout();
-    b->show();
-    b->StayOnTop();
-    o->activateWindow();
-    o->setFocus();
-    b->ShowPanelState();
-  });
+    MeasuringFailed(hidden, b, failure);
+  };
+  try {
+    WaitUntilGone(hidden);
+    overlay->CopyScreen(screen, finish);
+  } catch (...) {
+    finish(CurrentExceptionText());
+  }
 }
 
 void EndMeasuring() {

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
+#include <stdexcept>
 #include <utility>
 
 #include "components/HLEdit.h"
@@ -320,6 +321,25 @@ class TestMessen : public QObject {
     delete std::exchange(App.FMessen, nullptr);
     disconnect(probe);
     QVERIFY(!heard);
+  }
+
+  void captureThatThrowsBringsTheConverterBack() {
+    struct Throwing : TFakeScreenLayer {
+      void Capture(const TScreenInfo&, CaptureDone) override { throw std::runtime_error("Aufnahme gescheitert"); }
+    } throwing;
+    QTest::mouseClick(f_.B()->Button2, Qt::LeftButton);
+    App.FMain->show();
+    SetScreenLayer(&throwing);
+    App.FMain->Messen1Click();
+    SetScreenLayer(&f_.Screen);
+    QVERIFY(!f_.B()->Capturing());
+    QVERIFY(!f_.P()->isVisible());
+    QVERIFY(App.FMain->isVisible());
+    QCOMPARE(g_messages.size(), 1);
+    QCOMPARE(g_messages[0].text, QString("Der Bildschirm kann nicht vermessen werden.\nAufnahme gescheitert"));
+    // The next start works.
+    App.FMain->Messen1Click();
+    QVERIFY(f_.P()->isVisible());
   }
 
   void layoutStretchesTheUnitLabels() {
