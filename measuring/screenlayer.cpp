@@ -65,28 +65,6 @@ bool TQtScreenLayer::CanMoveCursor() const { return !WaylandSession(); }
 
 bool TQtScreenLayer::CanPlaceWindows() const { return !WaylandPlatform(); }
 
-void TFakeScreenLayer::MakePicture() {
-  const QSize size(qRound(Screen.Geometry.width() * Screen.Ratio), qRound(Screen.Geometry.height() * Screen.Ratio));
-  Picture = QImage(size, QImage::Format_RGB32);
-  for (int y = 0; y < size.height(); ++y) {
-    auto* row = reinterpret_cast<QRgb*>(Picture.scanLine(y));
-    for (int x = 0; x < size.width(); ++x)
-      row[x] = qRgb((x * 7 + y * 3) & 0xFF, (x * 13) & 0xFF, (y * 11 + 1) & 0xFF);
-  }
-  Picture.setDevicePixelRatio(Screen.Ratio);
-}
-
-void TFakeScreenLayer::Capture(const TScreenInfo&, CaptureDone done) {
-  ++Captures;
-  done(Picture, Picture.isNull() ? Failure : QString());
-}
-
-void TFakeScreenLayer::SetCursorPos(const QPoint& pos) {
-  Cursor = pos;
-  Moves.push_back(pos);
-  if (Warped) Warped(pos);
-}
-
 QString CaptureProblem(const QImage& picture) {
   if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0)
     return QStringLiteral("Das System hat kein Bild des Bildschirms geliefert.");
