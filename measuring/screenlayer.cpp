@@ -41,18 +41,20 @@ TScreenInfo TQtScreenLayer::ScreenOf(const QWidget* window) const {
 }
 
 void TQtScreenLayer::Capture(const TScreenInfo& screen, CaptureDone done) {
+  const TScreenPicture shot = Grab(screen);
+  done(shot.Picture, shot.Failure);
+}
+
+TScreenPicture TQtScreenLayer::Grab(const TScreenInfo& screen) {
   QScreen* s = FindQScreen(screen);
-  if (!s) {
-    done(QImage(), QStringLiteral("Es ist kein Bildschirm angeschlossen."));
-    return;
-  }
+  if (!s) return {QImage(), QStringLiteral("Es ist kein Bildschirm angeschlossen.")};
   // The whole screen; the pixmap comes in device pixels with its ratio set.
   const QPixmap shot = s->grabWindow(0);
   QImage picture = shot.toImage();
   if (!picture.isNull() && picture.format() != QImage::Format_RGB32)
     picture = picture.convertToFormat(QImage::Format_RGB32);
   picture.setDevicePixelRatio(shot.devicePixelRatio());
-  done(picture, picture.isNull() ? QStringLiteral("Das System hat kein Bild des Bildschirms geliefert.") : QString());
+  return {picture, picture.isNull() ? QStringLiteral("Das System hat kein Bild des Bildschirms geliefert.") : QString()};
 }
 
 QPoint TQtScreenLayer::CursorPos() const { return QCursor::pos(); }

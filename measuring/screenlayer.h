@@ -19,6 +19,12 @@ struct TScreenInfo {
   QString Name;
 };
 
+// A picture, or the reason in German why there is none.
+struct TScreenPicture {
+  QImage Picture;
+  QString Failure;
+};
+
 class TScreenLayer {
  public:
   virtual ~TScreenLayer() = default;
@@ -63,6 +69,9 @@ class TQtScreenLayer : public TScreenLayer {
   void SetCursorPos(const QPoint& pos) override;
   bool CanMoveCursor() const override;
   bool CanPlaceWindows() const override;
+
+  // The capture itself, at once.
+  static TScreenPicture Grab(const TScreenInfo& screen);
 };
 
 // Why a picture cannot serve for measuring (none, empty, wholly black: a session that

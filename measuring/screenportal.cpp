@@ -240,13 +240,10 @@ bool MadeForRequest(const QString& path, const QDateTime& asked) {
 void TDesktopScreenLayer::Capture(const TScreenInfo& screen, CaptureDone done) {
   QString screenProblem;
   if (!WaylandSession()) {
-    QImage grabbed;
-    GrabScreen(screen, [&](const QImage& picture, const QString& failure) {
-      grabbed = picture;
-      screenProblem = failure.isEmpty() ? CaptureProblem(picture) : failure;
-    });
+    const TScreenPicture grabbed = GrabScreen(screen);
+    screenProblem = grabbed.Failure.isEmpty() ? CaptureProblem(grabbed.Picture) : grabbed.Failure;
     if (screenProblem.isEmpty()) {
-      done(grabbed, QString());
+      done(grabbed.Picture, QString());
       return;
     }
   }

@@ -35,10 +35,10 @@ QString ReadAll(const QString& path) {
 // An X server that grants no access to the screen: QScreen gives a black picture.
 class BlackScreen : public TDesktopScreenLayer {
  protected:
-  void GrabScreen(const TScreenInfo& screen, CaptureDone done) override {
+  TScreenPicture GrabScreen(const TScreenInfo& screen) override {
     QImage black(screen.Geometry.size(), QImage::Format_RGB32);
     black.fill(Qt::black);
-    done(black, QString());
+    return {black, QString()};
   }
 };
 
