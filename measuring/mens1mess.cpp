@@ -34,10 +34,8 @@
 
 namespace {
 
-const QColor Grey(128, 128, 128);
 const QColor Silver(192, 192, 192);
 const QColor Teal(0, 128, 128);
-const QColor BoxGreen(182, 241, 196);
 
 constexpr int BarHeight = 22;  // client height as designed
 constexpr int DesignWidth = 760;
@@ -46,22 +44,6 @@ constexpr Qt::WindowFlags BarFlags = Qt::Tool | Qt::FramelessWindowHint | Qt::Wi
 // How long the screen may take to show what lies beneath the hidden windows.
 constexpr int SettleMs = 60;
 constexpr int HideDeadlineMs = 400;
-
-void SetTextColour(QWidget* w, const QColor& text) {
-  QPalette p = w->palette();
-  p.setColor(QPalette::WindowText, text);
-  p.setColor(QPalette::Text, text);
-  w->setPalette(p);
-}
-
-void SetBackColour(QWidget* w, const QColor& back) {
-  QPalette p = w->palette();
-  p.setColor(QPalette::Window, back);
-  p.setColor(QPalette::Base, back);
-  p.setColor(QPalette::Button, back);
-  w->setPalette(p);
-  w->setAutoFillBackground(true);
-}
 
 void SetBold(QWidget* w) {
   QFont f = w->font();
@@ -163,7 +145,7 @@ void TFMessen::BuildControls() {
   ObjBox1->setObjectName(QStringLiteral("ObjBox1"));
   ObjBox1->setGeometry(2, 1, 110, 20);
   lbInfo = label("lbInfo", QString(), {2, 1, 110, 20}, Qt::black);
-  SetBackColour(lbInfo, BoxGreen);
+  SetBackColour(lbInfo, PaleGreen);
   lbInfo->hide();
   LabelMesswert = clickLabel("LabelMesswert", QString(), {114, 3, 60, 16}, QStringLiteral("gemessene Distanz (in Pixel)"));
   LabelMesswert->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -296,7 +278,7 @@ void TFMessen::StayOnTop() {
 
 void TFMessen::ShowPanelState() {
   const bool shown = App.FPixel && App.FPixel->isVisible();
-  SetBackColour(Panel1, shown ? BoxGreen : Teal);
+  SetBackColour(Panel1, shown ? PaleGreen : Teal);
   Panel1->setToolTip(shown ? QStringLiteral("Meßbild entfernen") : QStringLiteral("Neu Messen"));
 }
 
@@ -346,7 +328,7 @@ void TFMessen::SetKindBoxBusy(bool busy) {
   QPalette p = ObjBox1->palette();
   const QPalette standard = QApplication::palette(ObjBox1);
   for (QPalette::ColorRole role : {QPalette::Button, QPalette::Base, QPalette::Window})
-    p.setColor(role, busy ? BoxGreen : standard.color(role));
+    p.setColor(role, busy ? PaleGreen : standard.color(role));
   ObjBox1->setPalette(p);
 }
 

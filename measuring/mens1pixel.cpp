@@ -38,7 +38,6 @@
 
 namespace {
 
-const QColor LabelGreen(182, 241, 196);
 const QString FigureFilter =
     QStringLiteral("Text Files (*.txt);;Object Files (*.obj);;Ini Files (*.ini);;All Files (*)");
 const QString ImageFilter = QStringLiteral("Image files (*.BMP *.bmp);;All Files (*)");
@@ -185,7 +184,7 @@ class TLoupe : public QWidget {
     p.drawRect(mid - 2, mid - 2, Zoom + 3, Zoom + 3);
     p.setPen(Qt::white);
     p.drawRect(mid - 1, mid - 1, Zoom + 1, Zoom + 1);
-    p.fillRect(0, end, end, StripHeight(), LabelGreen);
+    p.fillRect(0, end, end, StripHeight(), PaleGreen);
     p.setPen(Qt::black);
     p.drawRect(0, 0, end - 1, end + StripHeight() - 1);
     QFont f = font();
@@ -223,7 +222,7 @@ TFPixel::TFPixel(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWi
   Label1->setMargin(2);
   Label1->setAttribute(Qt::WA_TransparentForMouseEvents);
   QPalette labelColours = Label1->palette();
-  labelColours.setColor(QPalette::Window, LabelGreen);
+  labelColours.setColor(QPalette::Window, PaleGreen);
   labelColours.setColor(QPalette::WindowText, Qt::black);
   Label1->setPalette(labelColours);
   Label1->hide();
@@ -340,6 +339,7 @@ void TFPixel::DrawFigures() {
 }
 
 void TFPixel::ReDraw() {
+  // Before ResetList: making the figures ready writes their properties in the factor.
   if (App.FMessen) PixelFactor = App.FMessen->EdFaktor->ValueFloat();
   Objects.ResetList();
   ClearScreen();
