@@ -77,6 +77,18 @@ void PrepareDialog(QFileDialog* dialog, QFileDialog::AcceptMode mode, const QStr
   dialog->selectFile(file);
 }
 
+// Why the file cannot be made: the common cases in plain words, else the system's own as a
+// second line.
+QString CannotCreate(const QString& fileName, const QString& detail) {
+  const QFileInfo target(fileName);
+  const QFileInfo folder(target.absolutePath());
+  if (!folder.isDir()) return QStringLiteral("Den Ordner gibt es nicht.");
+  if (target.isDir()) return QStringLiteral("Unter diesem Namen gibt es schon einen Ordner.");
+  if (!folder.isWritable()) return QStringLiteral("In diesen Ordner darf das Programm nicht schreiben.");
+  if (target.exists() && !target.isWritable()) return QStringLiteral("Die Datei ist schreibgeschützt.");
+  return QStringLiteral("Die Datei kann nicht angelegt werden.\n") + detail;
+}
+
 QString ChosenFile(QFileDialog* dialog) {
   if (dialog->exec() != QDialog::Accepted) return QString();
   return dialog->selectedFiles().value(0);
@@ -374,14 +386,16 @@ QString TFPixel::WriteImage(const QString& fileName) const {
   if (imgLines_.isNull()) return QStringLiteral("Es gibt noch kein Bild.");
   // A temporary file beside the target, renamed over it only when complete.
   QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly))
-    return QStringLiteral("Die Datei kann nicht angelegt werden (%1).").arg(file.errorString());
+  if (!file.open(QIODevice::WriteOnly)) return CannotCreate(fileName, file.errorString());
   const bool png = fileName.endsWith(QLatin1String(".png"), Qt::CaseInsensitive);
   if (!imgLines_.save(&file, png ? "PNG" : "BMP")) {
     file.cancelWriting();
     return QStringLiteral("Das Bild konnte nicht geschrieben werden.");
   }
-  if (!file.commit()) return QStringLiteral("Die Datei konnte nicht vollständig geschrieben werden (%1).").arg(file.errorString());
+  if (!file.commit())
+    return QStringLiteral("Die Datei konnte nicht vollständig geschrieben werden") +
+           (file.error() == QFileDevice::ResourceError ? QStringLiteral(": Der Speicherplatz reicht nicht.")
+                                                        : QStringLiteral(".\n") + file.errorString());
   return QString();
 }
 

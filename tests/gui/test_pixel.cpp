@@ -564,9 +564,9 @@ class TestPixel : public QObject {
     QCOMPARE(QImageReader(png).format(), QByteArray("png"));
     QVERIFY(QImage(png).convertToFormat(QImage::Format_RGB32) == p->ImgLines());
     // A target that cannot be written: a message, nothing left behind.
-    QVERIFY(!p->WriteImage(f_.Path("missing/shot.bmp")).isEmpty());
+    QCOMPARE(p->WriteImage(f_.Path("missing/shot.bmp")), QString("Den Ordner gibt es nicht."));
     QDir(f_.Path("")).mkpath("folder.bmp");
-    QVERIFY(!p->WriteImage(f_.Path("folder.bmp")).isEmpty());
+    QCOMPARE(p->WriteImage(f_.Path("folder.bmp")), QString("Unter diesem Namen gibt es schon einen Ordner."));
     QVERIFY(QFileInfo(f_.Path("folder.bmp")).isDir());
     // Through the dialog: title, name and a failure's message.
     AcceptNextDialog(p->SaveDialog1(), f_.Path("missing/shot.bmp"));

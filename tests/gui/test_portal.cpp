@@ -146,7 +146,7 @@ class TestPortal : public QObject {
                                    << "kein Bild in einer Datei dieses Rechners";
     QTest::newRow("no uri") << QStringList{"--answer", "0"} << "kein Bild in einer Datei dieses Rechners";
     QTest::newRow("endless device") << QStringList{"--uri", "file:///dev/zero"} << "keine Bilddatei";
-    QTest::newRow("not a picture") << QStringList{"--uri", FileUri(notAPicture_)} << "lässt sich nicht lesen";
+    QTest::newRow("not a picture") << QStringList{"--uri", FileUri(notAPicture_)} << "lässt sich nicht lesen: Das Format der Datei ist unbekannt.";
   }
   void noPictureEndsInAMessageWithinTheBound() {
     QFETCH(QStringList, how);
