@@ -13,6 +13,7 @@
 
 #include "measuring/screenlayer.h"
 #include "measuring/screenportal.h"
+#include "tests/gui/fake_screen.h"
 #include "tests/portal/privatebus.h"
 
 namespace {

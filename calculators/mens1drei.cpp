@@ -16,7 +16,6 @@ namespace {
 
 const QColor Navy(0, 0, 128);
 const QColor Lime(0, 255, 0);
-const QColor Grey(128, 128, 128);
 
 const QString ProportionHint = QStringLiteral("Proportionale Berechnung (A:B = X:C)");
 

@@ -14,7 +14,6 @@
 namespace {
 
 const QColor Lime(0, 255, 0);
-const QColor Grey(128, 128, 128);
 
 QLabel* MakeLabel(const QString& text, int left, int top, const QString& hint, QWidget* parent) {
   auto* label = new QLabel(text, parent);

@@ -14,7 +14,9 @@
 #include <QThread>
 #include <QWindow>
 #include <cmath>
+#include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "components/HLEdit.h"
@@ -32,10 +34,8 @@
 
 namespace {
 
-const QColor Grey(128, 128, 128);
 const QColor Silver(192, 192, 192);
 const QColor Teal(0, 128, 128);
-const QColor BoxGreen(182, 241, 196);
 
 constexpr int BarHeight = 22;  // client height as designed
 constexpr int DesignWidth = 760;
@@ -44,22 +44,6 @@ constexpr Qt::WindowFlags BarFlags = Qt::Tool | Qt::FramelessWindowHint | Qt::Wi
 // How long the screen may take to show what lies beneath the hidden windows.
 constexpr int SettleMs = 60;
 constexpr int HideDeadlineMs = 400;
-
-void SetTextColour(QWidget* w, const QColor& text) {
-  QPalette p = w->palette();
-  p.setColor(QPalette::WindowText, text);
-  p.setColor(QPalette::Text, text);
-  w->setPalette(p);
-}
-
-void SetBackColour(QWidget* w, const QColor& back) {
-  QPalette p = w->palette();
-  p.setColor(QPalette::Window, back);
-  p.setColor(QPalette::Base, back);
-  p.setColor(QPalette::Button, back);
-  w->setPalette(p);
-  w->setAutoFillBackground(true);
-}
 
 void SetBold(QWidget* w) {
   QFont f = w->font();
@@ -121,7 +105,11 @@ TFMessen::TFMessen(QWidget* parent) : TForm(parent, BarFlags) {
   connect(qApp, &QApplication::focusChanged, this, &TFMessen::FocusMoved);
 }
 
-TFMessen::~TFMessen() { InfoProc = nullptr; }
+TFMessen::~TFMessen() {
+  InfoProc = nullptr;
+  // The focus leaves the bar's fields only while QWidget's destructor runs, after this one.
+  disconnect(qApp, nullptr, this, nullptr);
+}
 
 void TFMessen::BuildControls() {
   auto label = [this](const char* name, const QString& text, QRect place, const QColor& colour) {
@@ -157,7 +145,7 @@ void TFMessen::BuildControls() {
   ObjBox1->setObjectName(QStringLiteral("ObjBox1"));
   ObjBox1->setGeometry(2, 1, 110, 20);
   lbInfo = label("lbInfo", QString(), {2, 1, 110, 20}, Qt::black);
-  SetBackColour(lbInfo, BoxGreen);
+  SetBackColour(lbInfo, PaleGreen);
   lbInfo->hide();
   LabelMesswert = clickLabel("LabelMesswert", QString(), {114, 3, 60, 16}, QStringLiteral("gemessene Distanz (in Pixel)"));
   LabelMesswert->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -194,6 +182,10 @@ void TFMessen::BuildControls() {
   Button2->setGeometry(732, 1, 18, 20);
   Button2->setToolTip(QStringLiteral("Meßfenster schließen"));
   SetBold(Button2);
+  // Space on a focused "C" would wipe every figure: the buttons take no focus, the bar
+  // itself holds it while it is active.
+  for (QWidget* w : {static_cast<QWidget*>(Panel1), static_cast<QWidget*>(Button1), static_cast<QWidget*>(Button2)})
+    w->setFocusPolicy(Qt::NoFocus);
 
   connect(ObjBox1, &QComboBox::activated, this, [this](int row) { Reported([this, row] { ObjBox1Change(row); }); });
   connect(LabelMesswert, &TClickLabel::clicked, this, [this] { Reported([this] { EdPixelEnter(); }); });
@@ -286,7 +278,7 @@ void TFMessen::StayOnTop() {
 
 void TFMessen::ShowPanelState() {
   const bool shown = App.FPixel && App.FPixel->isVisible();
-  SetBackColour(Panel1, shown ? BoxGreen : Teal);
+  SetBackColour(Panel1, shown ? PaleGreen : Teal);
   Panel1->setToolTip(shown ? QStringLiteral("Meßbild entfernen") : QStringLiteral("Neu Messen"));
 }
 
@@ -336,7 +328,7 @@ void TFMessen::SetKindBoxBusy(bool busy) {
   QPalette p = ObjBox1->palette();
   const QPalette standard = QApplication::palette(ObjBox1);
   for (QPalette::ColorRole role : {QPalette::Button, QPalette::Base, QPalette::Window})
-    p.setColor(role, busy ? BoxGreen : standard.color(role));
+    p.setColor(role, busy ? PaleGreen : standard.color(role));
   ObjBox1->setPalette(p);
 }
 
@@ -367,7 +359,7 @@ void TFMessen::FormActivate() {
     return;
   }
   // Docked, the bar became active by a control taking the focus: it keeps it.
-  if (!docked_ && focusWidget() != EdFaktor) Button1->setFocus();
+  if (!docked_ && focusWidget() != EdFaktor) setFocus();
   ShowResults();
 }
 
@@ -379,13 +371,13 @@ void TFMessen::FormDeactivate() {
       EndEntry(e);
       return;
     }
-  if (!docked_) Button1->setFocus();
+  if (!docked_) setFocus();
 }
 
 void TFMessen::EndEntry(TEditHL* field) {
   const bool entered = entered_ == field;
   // Docked, the focus goes back to the picture the bar lies on.
-  QWidget* away = docked_ ? parentWidget() : static_cast<QWidget*>(Button1);
+  QWidget* away = docked_ ? parentWidget() : this;
   if (focusWidget() == field) away->setFocus(Qt::OtherFocusReason);
   if (entered) {
     // Without an active window no focus-out reaches the field; it leaves all the same.
@@ -452,7 +444,10 @@ void TFMessen::LabelZuClick() {
   if (App.FMain) App.FMain->BtnZuClick();
 }
 
-void TFMessen::LabelWinkelClick() { ToggleAngleMode(); }
+void TFMessen::LabelWinkelClick() {
+  ToggleAngleMode();
+  BackToOverlay();
+}
 
 void TFMessen::EdPixelEnter() {
   show();
@@ -494,15 +489,21 @@ void TFMessen::EdFaktorExit() {
   TFPixel* overlay = App.FPixel;
   if (!overlay) return;
   overlay->ReDraw();
-  // Back to the overlay after an entry in the bar, never away from a window the user went to.
-  if (overlay->isVisible() && (isActiveWindow() || overlay->isActiveWindow())) {
-    overlay->activateWindow();
-    overlay->setFocus();
-  }
+  BackToOverlay();
 }
 
 void TFMessen::ObjBox1Change(int row) {
   if (App.FPixel && row >= 0) App.FPixel->Objects.NewKind = static_cast<uint8_t>(row);
+  BackToOverlay();
+}
+
+void TFMessen::BackToOverlay() {
+  // Never away from a window the user went to.
+  TFPixel* overlay = App.FPixel;
+  if (overlay && overlay->isVisible() && (isActiveWindow() || overlay->isActiveWindow())) {
+    overlay->activateWindow();
+    overlay->setFocus();
+  }
 }
 
 // --- Qt events ------------------------------------------------------------------------------
@@ -567,6 +568,42 @@ void WaitUntilGone(const std::vector<QPointer<QWidget>>& windows) {
   }
 }
 
+// A capture that cannot serve: the hidden windows and the converter come back with the reason.
+void MeasuringFailed(const std::vector<QPointer<QWidget>>& hidden, TFMessen* bar, const QString& failure) {
+  for (const QPointer<QWidget>& w : hidden)
+    if (w) w->show();
+  ShowWindow(App.FMain);
+  bar->ShowPanelState();
+  ShowMessage(MessageKind::Warning, QStringLiteral("Messen"),
+              QStringLiteral("Der Bildschirm kann nicht vermessen werden.\n") + failure);
+}
+
+void ShowCapture(TFPixel* o, TFMessen* b, const std::vector<QPointer<QWidget>>& hidden) {
+  o->ClearScreen();
+  o->DrawFigures();
+  o->ShowOverScreen();
+  // The program's other windows come back (behind the overlay); the converter stays away.
+  for (const QPointer<QWidget>& w : hidden)
+    if (w && w != App.FMain && w != b) w->show();
+  if (ScreenLayer().CanPlaceWindows()) {
+    // A transient of the overlay, the bar stays above it also where a window manager puts
+    // a borderless window covering the screen above every other while it has the focus.
+    o->winId();
+    b->winId();
+    if (b->windowHandle()->transientParent() != o->windowHandle())
+      b->windowHandle()->setTransientParent(o->windowHandle());
+  } else {
+    // A compositor keeps a full-screen window above the others, and places them itself.
+    b->DockInto(o);
+  }
+  b->Layout();
+  b->show();
+  b->StayOnTop();
+  o->activateWindow();
+  o->setFocus();
+  b->ShowPanelState();
+}
+
 }  // namespace
 
 void StartMeasuring() {
@@ -586,45 +623,33 @@ void StartMeasuring() {
   bar->SetCapturing(true);
   const TScreenInfo screen = ScreenLayer().ScreenOf(App.FMain);
   const std::vector<QPointer<QWidget>> hidden = HideProgramWindows(overlay);
-  WaitUntilGone(hidden);
   const QPointer<TFPixel> o(overlay);
   const QPointer<TFMessen> b(bar);
-  overlay->CopyScreen(screen, [o, b, hidden](const QString& failure) {
+  // Ends the capture once, whether the picture comes, fails, or something throws on the way:
+  // a capture left "under way" would make "&Messen" do nothing until the next start.
+  const auto ended = std::make_shared<bool>(false);
+  auto finish = [o, b, hidden, ended](QString failure) {
+    if (std::exchange(*ended, true)) return;
     if (b) b->SetCapturing(false);
     if (!o || !b) return;
-    if (!failure.isEmpty()) {
-      for (const QPointer<QWidget>& w : hidden)
-        if (w) w->show();
-      ShowWindow(App.FMain);
-      b->ShowPanelState();
-      ShowMessage(MessageKind::Warning, QStringLiteral("Messen"),
-                  QStringLiteral("Der Bildschirm kann nicht vermessen werden.\n") + failure);
-      return;
+    if (failure.isEmpty()) {
+      try {
+        ShowCapture(o, b, hidden);
+        return;
+      } catch (...) {
+        failure = CurrentExceptionText();
+        o->hide();
+        b->hide();
+      }
     }
-    o->ClearScreen();
-    o->DrawFigures();
-    o->ShowOverScreen();
-    // The program's other windows come back (behind the overlay); the converter stays away.
-    for (const QPointer<QWidget>& w : hidden)
-      if (w && w != App.FMain && w != b) w->show();
-    if (ScreenLayer().CanPlaceWindows()) {
-      // A transient of the overlay, the bar stays above it also where a window manager puts
-      // a borderless window covering the screen above every other while it has the focus.
-      o->winId();
-      b->winId();
-      if (b->windowHandle()->transientParent() != o->windowHandle())
-        b->windowHandle()->setTransientParent(o->windowHandle());
-    } else {
-      // A compositor keeps a full-screen window above the others, and places them itself.
-      b->DockInto(o);
-    }
-    b->Layout();
-    b->show();
-    b->StayOnTop();
-    o->activateWindow();
-    o->setFocus();
-    b->ShowPanelState();
-  });
+    MeasuringFailed(hidden, b, failure);
+  };
+  try {
+    WaitUntilGone(hidden);
+    overlay->CopyScreen(screen, finish);
+  } catch (...) {
+    finish(CurrentExceptionText());
+  }
 }
 
 void EndMeasuring() {

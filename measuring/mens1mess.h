@@ -103,6 +103,8 @@ class TFMessen : public TForm {
  private:
   void BuildControls();
   void EndEntry(TEditHL* field);  // leaves the field, which runs its exit work
+  // After an entry, a kind chosen or a label clicked the keys go to the picture again.
+  void BackToOverlay();
   // Docked, the bar is active while the keyboard focus is in it.
   void FocusMoved(QWidget* old, QWidget* now);
 

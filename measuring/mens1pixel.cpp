@@ -38,7 +38,6 @@
 
 namespace {
 
-const QColor LabelGreen(182, 241, 196);
 const QString FigureFilter =
     QStringLiteral("Text Files (*.txt);;Object Files (*.obj);;Ini Files (*.ini);;All Files (*)");
 const QString ImageFilter = QStringLiteral("Image files (*.BMP *.bmp);;All Files (*)");
@@ -76,6 +75,18 @@ void PrepareDialog(QFileDialog* dialog, QFileDialog::AcceptMode mode, const QStr
   dialog->setNameFilter(filter);
   dialog->setDefaultSuffix(suffix);
   dialog->selectFile(file);
+}
+
+// Why the file cannot be made: the common cases in plain words, else the system's own as a
+// second line.
+QString CannotCreate(const QString& fileName, const QString& detail) {
+  const QFileInfo target(fileName);
+  const QFileInfo folder(target.absolutePath());
+  if (!folder.isDir()) return QStringLiteral("Den Ordner gibt es nicht.");
+  if (target.isDir()) return QStringLiteral("Unter diesem Namen gibt es schon einen Ordner.");
+  if (!folder.isWritable()) return QStringLiteral("In diesen Ordner darf das Programm nicht schreiben.");
+  if (target.exists() && !target.isWritable()) return QStringLiteral("Die Datei ist schreibgeschützt.");
+  return QStringLiteral("Die Datei kann nicht angelegt werden.\n") + detail;
 }
 
 QString ChosenFile(QFileDialog* dialog) {
@@ -185,7 +196,7 @@ class TLoupe : public QWidget {
     p.drawRect(mid - 2, mid - 2, Zoom + 3, Zoom + 3);
     p.setPen(Qt::white);
     p.drawRect(mid - 1, mid - 1, Zoom + 1, Zoom + 1);
-    p.fillRect(0, end, end, StripHeight(), LabelGreen);
+    p.fillRect(0, end, end, StripHeight(), PaleGreen);
     p.setPen(Qt::black);
     p.drawRect(0, 0, end - 1, end + StripHeight() - 1);
     QFont f = font();
@@ -223,7 +234,7 @@ TFPixel::TFPixel(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWi
   Label1->setMargin(2);
   Label1->setAttribute(Qt::WA_TransparentForMouseEvents);
   QPalette labelColours = Label1->palette();
-  labelColours.setColor(QPalette::Window, LabelGreen);
+  labelColours.setColor(QPalette::Window, PaleGreen);
   labelColours.setColor(QPalette::WindowText, Qt::black);
   Label1->setPalette(labelColours);
   Label1->hide();
@@ -340,6 +351,7 @@ void TFPixel::DrawFigures() {
 }
 
 void TFPixel::ReDraw() {
+  // Before ResetList: making the figures ready writes their properties in the factor.
   if (App.FMessen) PixelFactor = App.FMessen->EdFaktor->ValueFloat();
   Objects.ResetList();
   ClearScreen();
@@ -374,14 +386,16 @@ QString TFPixel::WriteImage(const QString& fileName) const {
   if (imgLines_.isNull()) return QStringLiteral("Es gibt noch kein Bild.");
   // A temporary file beside the target, renamed over it only when complete.
   QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly))
-    return QStringLiteral("Die Datei kann nicht angelegt werden (%1).").arg(file.errorString());
+  if (!file.open(QIODevice::WriteOnly)) return CannotCreate(fileName, file.errorString());
   const bool png = fileName.endsWith(QLatin1String(".png"), Qt::CaseInsensitive);
   if (!imgLines_.save(&file, png ? "PNG" : "BMP")) {
     file.cancelWriting();
     return QStringLiteral("Das Bild konnte nicht geschrieben werden.");
   }
-  if (!file.commit()) return QStringLiteral("Die Datei konnte nicht vollständig geschrieben werden (%1).").arg(file.errorString());
+  if (!file.commit())
+    return QStringLiteral("Die Datei konnte nicht vollständig geschrieben werden") +
+           (file.error() == QFileDevice::ResourceError ? QStringLiteral(": Der Speicherplatz reicht nicht.")
+                                                        : QStringLiteral(".\n") + file.errorString());
   return QString();
 }
 
@@ -419,6 +433,9 @@ void TFPixel::LoadFigures() {
                 QStringLiteral("objects.txt"), QStringLiteral("txt"));
   const QString name = ChosenFile(OpenDialog1());
   if (name.isEmpty()) return;
+  // The loaded figures become the list's last: a half-built one would stay "in hand" behind
+  // them, and cancelling it would take a loaded one.
+  if (Objects.FuncState == StateBuilding) abbrechen1Click();
   TLoadReport report;
   const TLoadResult result = ::LoadFigures(LocalName(name), Objects, report);
   // What was read stands, also before an unknown type.
@@ -488,7 +505,9 @@ void TFPixel::SetKindBoxBusy(bool busy) {
 }
 
 void TFPixel::FormActivate() {
-  if (App.FMain) App.FMain->FormActivate();
+  // Not the converter's whole activation: its recalculation would add to its history and,
+  // for a result that warns, bring the box back at each activation the box gives back.
+  if (App.FMain) App.FMain->TakeChosenUnit();
   if (App.FMessen) {
     App.FMessen->ShowResults();
     PixelFactor = App.FMessen->EdFaktor->ValueFloat();
@@ -538,13 +557,12 @@ QPoint TFPixel::CursorImagePos() const {
 
 void TFPixel::PlaceCursor(QPoint imagePos) {
   TScreenLayer& layer = ScreenLayer();
-  if (!layer.CanMoveCursor()) {
-    // The key cursor stays on the picture, as the pointer stays on its screen.
-    if (!imgLines_.isNull())
-      imagePos = QPoint(std::clamp(imagePos.x(), 0, imgLines_.width() - 1),
-                        std::clamp(imagePos.y(), 0, imgLines_.height() - 1));
-    if (KeyCursorShown()) update(KeyCursorArea());
-  }
+  // The place stays on the picture: the pointer stays on its screen, and the exact position
+  // must not run off where the pointer stopped.
+  if (!imgLines_.isNull())
+    imagePos = QPoint(std::clamp(imagePos.x(), 0, imgLines_.width() - 1),
+                      std::clamp(imagePos.y(), 0, imgLines_.height() - 1));
+  if (KeyCursorShown()) update(KeyCursorArea());
   keyCursor_ = true;
   keyCursorPos_ = imagePos;
   if (KeyCursorShown()) update(KeyCursorArea());
@@ -800,19 +818,24 @@ void TFPixel::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
 // --- Menu handlers -------------------------------------------------------------------------------
 
 void TFPixel::abbrechen1Click() {
-  if (Objects.FuncState == StateBuilding) {
-    try {
-      Objects.Delete(Objects.Count() - 1);
-      Objects.ResetList();
-      SetKindBoxBusy(false);
-    } catch (const std::exception&) {
-    }
-  } else {
+  if (Objects.FuncState == StateBuilding)
+    CancelFigure();
+  else
     Objects.FuncState = StateIdle;
-  }
   ReDraw();
   // The prompt of what was cancelled goes with it.
   if (App.FMessen) App.FMessen->ShowInfo(std::string());
+}
+
+void TFPixel::CancelFigure() {
+  // The figure in hand, wherever it stands in the list.
+  for (int32_t i = Objects.Count() - 1; i >= 0; --i)
+    if (Objects.ObjNr(i) == Objects.Obj) {
+      Objects.Delete(i);
+      break;
+    }
+  Objects.ResetList();
+  SetKindBoxBusy(false);
 }
 
 void TFPixel::MenuClick(QAction* item) {

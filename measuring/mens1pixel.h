@@ -161,6 +161,7 @@ class TFPixel : public QWidget {
   void TakePicture(const QImage& picture);
   void RepaintDirty();
   void AfterClick();
+  void CancelFigure();  // the figure being built goes
   void MoveCursorTo(QPoint imagePos);  // PlaceCursor and the mouse move it causes
   bool CurrentHasTwoPoints() const;
   void SetKindBoxBusy(bool busy);

@@ -41,18 +41,20 @@ TScreenInfo TQtScreenLayer::ScreenOf(const QWidget* window) const {
 }
 
 void TQtScreenLayer::Capture(const TScreenInfo& screen, CaptureDone done) {
+  const TScreenPicture shot = Grab(screen);
+  done(shot.Picture, shot.Failure);
+}
+
+TScreenPicture TQtScreenLayer::Grab(const TScreenInfo& screen) {
   QScreen* s = FindQScreen(screen);
-  if (!s) {
-    done(QImage(), QStringLiteral("Es ist kein Bildschirm angeschlossen."));
-    return;
-  }
+  if (!s) return {QImage(), QStringLiteral("Es ist kein Bildschirm angeschlossen.")};
   // The whole screen; the pixmap comes in device pixels with its ratio set.
   const QPixmap shot = s->grabWindow(0);
   QImage picture = shot.toImage();
   if (!picture.isNull() && picture.format() != QImage::Format_RGB32)
     picture = picture.convertToFormat(QImage::Format_RGB32);
   picture.setDevicePixelRatio(shot.devicePixelRatio());
-  done(picture, picture.isNull() ? QStringLiteral("Das System hat kein Bild des Bildschirms geliefert.") : QString());
+  return {picture, picture.isNull() ? QStringLiteral("Das System hat kein Bild des Bildschirms geliefert.") : QString()};
 }
 
 QPoint TQtScreenLayer::CursorPos() const { return QCursor::pos(); }
@@ -64,28 +66,6 @@ void TQtScreenLayer::SetCursorPos(const QPoint& pos) { QCursor::setPos(pos); }
 bool TQtScreenLayer::CanMoveCursor() const { return !WaylandSession(); }
 
 bool TQtScreenLayer::CanPlaceWindows() const { return !WaylandPlatform(); }
-
-void TFakeScreenLayer::MakePicture() {
-  const QSize size(qRound(Screen.Geometry.width() * Screen.Ratio), qRound(Screen.Geometry.height() * Screen.Ratio));
-  Picture = QImage(size, QImage::Format_RGB32);
-  for (int y = 0; y < size.height(); ++y) {
-    auto* row = reinterpret_cast<QRgb*>(Picture.scanLine(y));
-    for (int x = 0; x < size.width(); ++x)
-      row[x] = qRgb((x * 7 + y * 3) & 0xFF, (x * 13) & 0xFF, (y * 11 + 1) & 0xFF);
-  }
-  Picture.setDevicePixelRatio(Screen.Ratio);
-}
-
-void TFakeScreenLayer::Capture(const TScreenInfo&, CaptureDone done) {
-  ++Captures;
-  done(Picture, Picture.isNull() ? Failure : QString());
-}
-
-void TFakeScreenLayer::SetCursorPos(const QPoint& pos) {
-  Cursor = pos;
-  Moves.push_back(pos);
-  if (Warped) Warped(pos);
-}
 
 QString CaptureProblem(const QImage& picture) {
   if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0)

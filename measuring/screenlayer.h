@@ -9,7 +9,6 @@
 #include <QRect>
 #include <QString>
 #include <functional>
-#include <vector>
 
 class QScreen;
 class QWidget;
@@ -18,6 +17,12 @@ struct TScreenInfo {
   QRect Geometry;  // logical desktop coordinates
   qreal Ratio = 1; // device pixels per logical pixel
   QString Name;
+};
+
+// A picture, or the reason in German why there is none.
+struct TScreenPicture {
+  QImage Picture;
+  QString Failure;
 };
 
 class TScreenLayer {
@@ -64,32 +69,9 @@ class TQtScreenLayer : public TScreenLayer {
   void SetCursorPos(const QPoint& pos) override;
   bool CanMoveCursor() const override;
   bool CanPlaceWindows() const override;
-};
 
-// A screen for tests: a given picture and a recorded pointer.
-class TFakeScreenLayer : public TScreenLayer {
- public:
-  TScreenInfo Screen{QRect(0, 0, 640, 480), 1, QStringLiteral("fake")};
-  QImage Picture;           // a null picture fails with Failure
-  QString Failure = QStringLiteral("keine Aufnahme");
-  QPoint Cursor;
-  bool Movable = true;
-  bool Placeable = true;
-  int Captures = 0;
-  std::vector<QPoint> Moves;  // every SetCursorPos
-  // What the platform does when the pointer is put somewhere: a mouse move there.
-  std::function<void(const QPoint& global)> Warped;
-
-  // A picture of the screen's size in device pixels, every pixel distinct from its
-  // neighbours, so that a shifted or scaled copy shows.
-  void MakePicture();
-
-  TScreenInfo ScreenOf(const QWidget*) const override { return Screen; }
-  void Capture(const TScreenInfo&, CaptureDone done) override;
-  QPoint CursorPos() const override { return Cursor; }
-  void SetCursorPos(const QPoint& pos) override;
-  bool CanMoveCursor() const override { return Movable; }
-  bool CanPlaceWindows() const override { return Placeable; }
+  // The capture itself, at once.
+  static TScreenPicture Grab(const TScreenInfo& screen);
 };
 
 // Why a picture cannot serve for measuring (none, empty, wholly black: a session that

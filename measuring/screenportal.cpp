@@ -93,9 +93,10 @@ QString CallFailure(const QDBusError& error, int timeoutMs) {
     case QDBusError::Timeout:
     case QDBusError::TimedOut:
       return TimeoutText(timeoutMs);
+    case QDBusError::AccessDenied:
+      return QStringLiteral("Das Desktop-Portal hat die Bildschirmaufnahme abgelehnt: keine Berechtigung.");
     default:
-      return QStringLiteral("Das Desktop-Portal hat die Bildschirmaufnahme abgelehnt (%1).")
-          .arg(error.message().left(200));
+      return QStringLiteral("Das Desktop-Portal hat die Bildschirmaufnahme abgelehnt.\n") + error.message().left(200);
   }
 }
 
@@ -110,9 +111,18 @@ QString ReadPicture(const QString& path, QImage* picture) {
     return QStringLiteral("Das Bild des Desktop-Portals ist mit %1 × %2 Pixeln zu groß.")
         .arg(size.width())
         .arg(size.height());
-  if (!reader.read(picture))
-    return QStringLiteral("Das Bild des Desktop-Portals lässt sich nicht lesen (%1).").arg(reader.errorString());
-  return QString();
+  if (reader.read(picture)) return QString();
+  const QString failure = QStringLiteral("Das Bild des Desktop-Portals lässt sich nicht lesen");
+  switch (reader.error()) {
+    case QImageReader::UnsupportedFormatError:
+      return failure + QStringLiteral(": Das Format der Datei ist unbekannt.");
+    case QImageReader::InvalidDataError:
+      return failure + QStringLiteral(": Die Datei ist beschädigt oder das Bild zu groß.");
+    case QImageReader::FileNotFoundError:
+      return failure + QStringLiteral(": Die Datei fehlt.");
+    default:
+      return failure + QStringLiteral(".\n") + reader.errorString();
+  }
 }
 
 // The picture behind the answer's "uri": a file of this machine only.
@@ -240,13 +250,10 @@ bool MadeForRequest(const QString& path, const QDateTime& asked) {
 void TDesktopScreenLayer::Capture(const TScreenInfo& screen, CaptureDone done) {
   QString screenProblem;
   if (!WaylandSession()) {
-    QImage grabbed;
-    GrabScreen(screen, [&](const QImage& picture, const QString& failure) {
-      grabbed = picture;
-      screenProblem = failure.isEmpty() ? CaptureProblem(picture) : failure;
-    });
+    const TScreenPicture grabbed = GrabScreen(screen);
+    screenProblem = grabbed.Failure.isEmpty() ? CaptureProblem(grabbed.Picture) : grabbed.Failure;
     if (screenProblem.isEmpty()) {
-      done(grabbed, QString());
+      done(grabbed.Picture, QString());
       return;
     }
   }

@@ -9,17 +9,14 @@
 #include <QRect>
 #include <QString>
 #include <optional>
-#include <utility>
 
 #include "measuring/screenlayer.h"
 
 // How long the portal may take to answer.
 constexpr int PortalTimeoutMs = 5000;
 
-struct TPortalPicture {
-  QImage Picture;   // the whole desktop, as the portal wrote it
-  QString Failure;  // why there is none, in German
-};
+// The whole desktop, as the portal wrote it.
+using TPortalPicture = TScreenPicture;
 
 // Asks the portal on `bus` for a picture of the whole desktop, without asking the user to
 // frame it, and waits at most `timeoutMs` for the answer (user input waits meanwhile).
@@ -47,9 +44,7 @@ class TDesktopScreenLayer : public TQtScreenLayer {
 
  protected:
   // QScreen's picture of the screen (tests: a black one).
-  virtual void GrabScreen(const TScreenInfo& screen, CaptureDone done) {
-    TQtScreenLayer::Capture(screen, std::move(done));
-  }
+  virtual TScreenPicture GrabScreen(const TScreenInfo& screen) { return Grab(screen); }
 
  private:
   std::optional<QDBusConnection> bus_;

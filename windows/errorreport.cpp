@@ -1,6 +1,7 @@
 #include "windows/errorreport.h"
 
 #include <QMessageBox>
+#include <new>
 
 namespace {
 MessageSink g_messageSink = nullptr;
@@ -48,13 +49,17 @@ void ReportError(const QString& text) { ShowMessage(MessageKind::Error, QStringL
 
 void ReportException(const std::exception& error) { ReportError(QString::fromUtf8(error.what())); }
 
-void ReportCurrentException() {
+void ReportCurrentException() { ReportError(CurrentExceptionText()); }
+
+QString CurrentExceptionText() {
   try {
     throw;
+  } catch (const std::bad_alloc&) {
+    return QStringLiteral("Nicht genug Arbeitsspeicher.");
   } catch (const std::exception& error) {
-    ReportException(error);
+    return QString::fromUtf8(error.what());
   } catch (...) {
-    ReportError(QStringLiteral("Unbekannter Fehler"));
+    return QStringLiteral("Unbekannter Fehler");
   }
 }
 

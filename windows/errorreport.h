@@ -21,6 +21,8 @@ void ReportError(const QString& text);
 // work (e.g. a missing picture at start-up).
 void ReportException(const std::exception& error);
 void ReportCurrentException();  // call inside a catch block
+// The text such a report shows for the exception being handled; inside a catch block only.
+QString CurrentExceptionText();
 
 // Every other fixed message box of the program goes through here as well.
 enum class MessageKind { Information, Warning, Error };

@@ -314,6 +314,19 @@ QFrame* MakeBevel(const QRect& place, QWidget* parent) {
   return bevel;
 }
 
+void SetTextColour(QWidget* w, const QColor& text) {
+  QPalette p = w->palette();
+  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) p.setColor(role, text);
+  w->setPalette(p);
+}
+
+void SetBackColour(QWidget* w, const QColor& back) {
+  QPalette p = w->palette();
+  for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button}) p.setColor(role, back);
+  w->setPalette(p);
+  w->setAutoFillBackground(true);
+}
+
 void SetNavyBold(QWidget* button) {
   QFont bold = button->font();
   bold.setBold(true);

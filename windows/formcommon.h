@@ -20,6 +20,13 @@ class QFrame;
 
 // The pale green of texts on the dark background picture (0xC4F1B6 as the settings write it).
 inline const QColor PaleGreen(0xB6, 0xF1, 0xC4);
+// The grey of fields and panels on it.
+inline const QColor Grey(128, 128, 128);
+
+// The text colour of a label, field or button.
+void SetTextColour(QWidget* w, const QColor& text);
+// Its background, filled.
+void SetBackColour(QWidget* w, const QColor& back);
 
 // A window with the program's background picture. A left press on its free area pops the
 // main menu up at the window's top left, a right click the help menu.

@@ -43,21 +43,11 @@ namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
-const QColor Grey(128, 128, 128);   // clGray
 const QColor Green(0, 128, 0);      // clGreen
 
-void SetColors(QWidget* w, const QColor& text, const QColor& back, bool fill) {
-  QPalette p = w->palette();
-  p.setColor(QPalette::WindowText, text);
-  p.setColor(QPalette::Text, text);
-  p.setColor(QPalette::ButtonText, text);
-  if (fill) {
-    p.setColor(QPalette::Window, back);
-    p.setColor(QPalette::Base, back);
-    p.setColor(QPalette::Button, back);
-    w->setAutoFillBackground(true);
-  }
-  w->setPalette(p);
+void SetColors(QWidget* w, const QColor& text, const QColor& back) {
+  SetTextColour(w, text);
+  SetBackColour(w, back);
 }
 
 // The conversion's messages as the program's message boxes. Within one recalculation a
@@ -166,7 +156,11 @@ TFMain::TFMain(QWidget* parent) : TPlacedWindow(parent) {
   SetReporter(&g_reporter);
 }
 
-TFMain::~TFMain() { SetReporter(nullptr); }
+TFMain::~TFMain() {
+  SetReporter(nullptr);
+  // The window loses the focus only while QWidget's destructor runs, after this one.
+  disconnect(qGuiApp, nullptr, this, nullptr);
+}
 
 void TFMain::BuildMenus() {
   PopupMenu1 = new QMenu(this);
@@ -231,7 +225,7 @@ void TFMain::BuildControls() {
     QFont bold = b->font();
     bold.setBold(true);
     b->setFont(bold);
-    SetColors(b, Green, QColor(), false);
+    SetTextColour(b, Green);
     helpMenuOn(b);
     return b;
   };
@@ -293,9 +287,9 @@ void TFMain::BuildControls() {
       l->setFont(bold);
       l->setTextFormat(Qt::PlainText);
       l->setBuddy(nullptr);  // unit names may hold "&"
-      SetColors(l, Qt::white, Grey, true);
+      SetColors(l, Qt::white, Grey);
     } else {
-      SetColors(l, PaleGreen, QColor(), false);  // readable on the dark background
+      SetTextColour(l, PaleGreen);  // readable on the dark background
     }
     connect(l, &TClickLabel::clicked, this, slot);
     helpMenuOn(l);
@@ -317,7 +311,7 @@ void TFMain::BuildControls() {
   const QPalette standard = QApplication::palette(InputLine);
   InputLine->SetBGOnFocus(standard.color(QPalette::Base));
   InputLine->SetFGOnFocus(standard.color(QPalette::Text));
-  SetColors(InputLine, PaleGreen, Grey, true);
+  SetColors(InputLine, PaleGreen, Grey);
   InputLine->SetEditType(etFloat);
   InputLine->SetDigits(2);
   InputLine->SetValueFloat(1);
@@ -336,7 +330,7 @@ void TFMain::BuildControls() {
   CbResult->setEditable(false);
   CbResult->setGeometry(214, 44, 130, 21);
   CbResult->setToolTip(QStringLiteral("Ergebnis (mit Ctrl-C in die Zwischenablage kopieren)"));
-  SetColors(CbResult, PaleGreen, Grey, true);
+  SetColors(CbResult, PaleGreen, Grey);
   connect(CbResult, &QComboBox::activated, this, [this](int) { CbResultClick(); });
   helpMenuOn(CbResult);
 
@@ -347,7 +341,7 @@ void TFMain::BuildControls() {
     l->setObjectName(QLatin1String(name));
     l->setTextFormat(Qt::PlainText);
     l->move(left, 67);
-    SetColors(l, PaleGreen, QColor(), false);
+    SetTextColour(l, PaleGreen);
     helpMenuOn(l);
     return l;
   };
@@ -540,6 +534,13 @@ void TFMain::FormActivate() {
   UpdateUnits(ChooserTarget);
   Recalc();
   SnapTolerance = Settings.Grenzwert;
+}
+
+void TFMain::TakeChosenUnit() {
+  SnapTolerance = Settings.Grenzwert;
+  if (!App.FTree || App.FTree->Cancelled() || (ChooserTarget != 1 && ChooserTarget != 2)) return;
+  if (App.FTree->SelectedIndex() == (ChooserTarget == 1 ? FromIndex : ToIndex)) return;
+  UpdateUnits(ChooserTarget);
 }
 
 // --- Keys ------------------------------------------------------------------------------

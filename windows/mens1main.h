@@ -125,6 +125,9 @@ class TFMain : public TPlacedWindow<QWidget> {
   // their units by the stored names, or by the first edition's map for a store without them.
   void FindStoredUnits(const std::string& editionMapFile = EditionMapFileName);
   void FormActivate();
+  // The measuring windows' part of the activation: a unit confirmed in the chooser and not
+  // yet taken over, and the snap tolerance; no recalculation.
+  void TakeChosenUnit();
   void BtnVonClick();
   void BtnZuClick();
 

@@ -72,6 +72,9 @@ TFNeu::TFNeu(QWidget* parent) : TForm(parent, Qt::Dialog) {
   connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &TFNeu::FocusWindowChanged);
 }
 
+// The window loses the focus only while QWidget's destructor runs, after this one.
+TFNeu::~TFNeu() { disconnect(qGuiApp, nullptr, this, nullptr); }
+
 void TFNeu::FormActivate() {
   EdNeu->setText(QStringLiteral("(neue Einheit)"));
   EdMeter->SetValueFloat(1);

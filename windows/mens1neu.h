@@ -18,6 +18,7 @@ class TFNeu : public TForm {
 
  public:
   explicit TFNeu(QWidget* parent = nullptr);
+  ~TFNeu() override;
 
   // The catalogue file: its code page decides which letters a name may hold; appended to
   // directly when no main window exists.

@@ -46,7 +46,6 @@ void TShape::mousePressEvent(QMouseEvent* event) {
 
 namespace {
 
-const QColor Grey(128, 128, 128);
 
 QLabel* MakeLabel(const QString& text, int left, int top, QWidget* parent) {
   auto* label = new QLabel(text, parent);

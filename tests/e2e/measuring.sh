@@ -25,6 +25,8 @@ save_through_dialog() {
   sleep 0.3
 }
 compare() { python3 "$e2e_dir/compare_pixels.py" "$@"; }
+# shows_desktop [BOX]: the screen shows the desktop picture, outside the box.
+shows_desktop() { import -window root -depth 8 "$tmp/shown.ppm" && compare "$tmp/desktop.ppm" "$tmp/shown.ppm" "$@"; }
 
 for scale in 1 2; do
   fail_context="scale $scale"
@@ -37,7 +39,7 @@ for scale in 1 2; do
   convert -seed 7 -size "${width}x${height}" plasma: -depth 8 "$tmp/desktop.ppm"
   display -window root "$tmp/desktop.ppm" &
   pids+=($!)
-  sleep 1
+  wait_for 20 shows_desktop || fail "the desktop picture did not appear"
 
   QT_SCALE_FACTOR=$scale start_mensolde "$bindir"
   pass_the_about_box
@@ -48,11 +50,11 @@ for scale in 1 2; do
   wait_for 20 visible '^Pixel messen$' || fail "the overlay did not appear"
   wait_for 20 visible '^Messen$' || fail "the measure bar did not appear"
   visible '^ensolde$' && fail "the converter stayed on the screen"
-  sleep 0.5
   # The overlay shows the desktop pixel for pixel; the bar covers the bottom strip.
-  import -window root -depth 8 "$tmp/shown.ppm"
-  compare "$tmp/desktop.ppm" "$tmp/shown.ppm" 0 $((height - 40 * scale)) "$width" "$height" ||
+  wait_for 20 shows_desktop 0 $((height - 40 * scale)) "$width" "$height" || {
+    compare "$tmp/desktop.ppm" "$tmp/shown.ppm" 0 $((height - 40 * scale)) "$width" "$height"
     fail "the overlay does not show the captured screen one to one"
+  }
 
   # A line of 100 device pixels, drawn with the mouse.
   xdotool mousemove 201 301 click 1

@@ -3,8 +3,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
+#include <stdexcept>
+#include <utility>
 
 #include "components/HLEdit.h"
 #include "drawing/classtable.h"
@@ -265,6 +268,78 @@ class TestMessen : public QObject {
     int warnings = 0;
     for (const RecordedMessage& m : g_messages) warnings += m.text == "Divisor = 0";
     QCOMPARE(warnings, 1);
+  }
+
+  void activationsWithAToUnitOfFactorZeroWarnOnceAndKeepTheHistory() {
+    App.FMain->ToIndex = MeasuringFixture::Unit("Null");
+    App.FMain->UpdateUnits(0);
+    const auto history = App.FMain->History.Items().size();
+    // A message box closing gives the activation back: bar and overlay, again and again.
+    for (int i = 0; i < 4; ++i) {
+      Focus(f_.B()->EdFaktor);
+      f_.P()->activateWindow();
+      QTRY_VERIFY(f_.P()->isActiveWindow());
+    }
+    int warnings = 0;
+    for (const RecordedMessage& m : g_messages) warnings += m.text == "Divisor = 0";
+    QVERIFY2(warnings <= 1, qPrintable(QString::number(warnings)));
+    QCOMPARE(App.FMain->History.Items().size(), history);
+  }
+
+  void keysAfterAClickOnTheBarReachTheOverlay() {
+    TFMessen* b = f_.B();
+    Line({100, 100}, {200, 100});
+    // A click on the bar's free area makes it active: Space there wipes nothing.
+    b->activateWindow();
+    QTRY_VERIFY(b->isActiveWindow());
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : b, Qt::Key_Space);
+    QCOMPARE(f_.Objects().Count(), 1);
+    for (QWidget* w : {static_cast<QWidget*>(b->Button1), static_cast<QWidget*>(b->Button2),
+                       static_cast<QWidget*>(b->Panel1)})
+      QCOMPARE(w->focusPolicy(), Qt::NoFocus);
+    // A label clicked, or a kind chosen: the keys go to the overlay again.
+    QTest::mouseClick(b->LabelWinkel, Qt::LeftButton);
+    QTRY_VERIFY(f_.P()->isActiveWindow());
+    b->activateWindow();
+    QTRY_VERIFY(b->isActiveWindow());
+    b->ObjBox1->setFocus();
+    QTest::keyClick(b->ObjBox1, Qt::Key_Down);
+    QCOMPARE(int(f_.Objects().NewKind), int(KindReck));
+    QTRY_VERIFY(f_.P()->isActiveWindow());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f_.P()));
+  }
+
+  void barDestroyedWithTheFocusHearsNoMoreFocusChanges() {
+    Focus(f_.B()->EdFaktor);
+    QPointer<TFMessen> bar = f_.B();
+    bool heard = false;
+    // Runs while the bar's window goes, after its own destructor: is it still connected?
+    const auto probe = connect(qApp, &QApplication::focusChanged, this, [&] {
+      if (bar && !qobject_cast<TFMessen*>(bar.data()))
+        heard = heard || QObject::disconnect(qApp, SIGNAL(focusChanged(QWidget*,QWidget*)), bar.data(), nullptr);
+    });
+    delete std::exchange(App.FMessen, nullptr);
+    disconnect(probe);
+    QVERIFY(!heard);
+  }
+
+  void captureThatThrowsBringsTheConverterBack() {
+    struct Throwing : TFakeScreenLayer {
+      void Capture(const TScreenInfo&, CaptureDone) override { throw std::runtime_error("Aufnahme gescheitert"); }
+    } throwing;
+    QTest::mouseClick(f_.B()->Button2, Qt::LeftButton);
+    App.FMain->show();
+    SetScreenLayer(&throwing);
+    App.FMain->Messen1Click();
+    SetScreenLayer(&f_.Screen);
+    QVERIFY(!f_.B()->Capturing());
+    QVERIFY(!f_.P()->isVisible());
+    QVERIFY(App.FMain->isVisible());
+    QCOMPARE(g_messages.size(), 1);
+    QCOMPARE(g_messages[0].text, QString("Der Bildschirm kann nicht vermessen werden.\nAufnahme gescheitert"));
+    // The next start works.
+    App.FMain->Messen1Click();
+    QVERIFY(f_.P()->isVisible());
   }
 
   void layoutStretchesTheUnitLabels() {

@@ -220,6 +220,42 @@ class TestPixel : public QObject {
     QVERIFY(f_.Screen.Movable || f_.Screen.Moves.empty());
   }
 
+  void cursorKeysStayOnThePicture_data() { CursorModes(); }
+  void cursorKeysStayOnThePicture() {
+    UseCursorMode();
+    const QSize size = f_.P()->ImgLines().size();
+    f_.Move(QPoint(5, 100));
+    MeasuringFixture::Key(Qt::Key_Left, Qt::ControlModifier);
+    MeasuringFixture::Key(Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(f_.P()->CursorImagePos(), QPoint(0, 0));
+    MeasuringFixture::Key(Qt::Key_Return);
+    f_.Move(QPoint(size.width() - 5, size.height() - 50));
+    MeasuringFixture::Key(Qt::Key_Right, Qt::ControlModifier);
+    MeasuringFixture::Key(Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(f_.P()->CursorImagePos(), QPoint(size.width() - 1, size.height() - 1));
+    MeasuringFixture::Key(Qt::Key_Return);
+    QCOMPARE(P0(f_.Objects().Obj, 0), QPoint(0, 0));
+    QCOMPARE(P0(f_.Objects().Obj, 1), QPoint(size.width() - 1, size.height() - 1));
+  }
+
+  void loadingWhileAFigureIsBuiltCancelsItAndEscapeKeepsTheLoaded() {
+    QFile file(f_.Path("line.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[a]\r\nTY=TLine\r\nLC=255\r\nNC=65280\r\nBC=0\r\nFC=16711680\r\nDI=0\r\nSH=1\r\nTR=0\r\nMI=0\r\n"
+               "FI=0\r\nPoints=2\r\nX0=10\r\nY0=20\r\nX1=50\r\nY1=20\r\n");
+    file.close();
+    f_.Click(QPoint(300, 300));
+    f_.Move(QPoint(350, 320));
+    AcceptNextDialog(f_.P()->OpenDialog1(), file.fileName());
+    f_.P()->Objekteladen1->trigger();
+    MeasuringFixture::Key(Qt::Key_Escape);
+    QCOMPARE(f_.Objects().Count(), 1);
+    QCOMPARE(P0(f_.Objects().ObjNr(0), 0), QPoint(10, 20));
+    QVERIFY(f_.Objects().ObjNr(0)->Complete());
+    QCOMPARE(f_.Objects().FuncState, uint32_t(StateIdle));
+    QVERIFY(f_.B()->ObjBox1->isVisible());  // no prompt of the cancelled figure
+  }
+
   void snapWithAltOrAutoSnap() {
     f_.Click(QPoint(100, 100));
     f_.Click(QPoint(200, 100));
@@ -528,9 +564,9 @@ class TestPixel : public QObject {
     QCOMPARE(QImageReader(png).format(), QByteArray("png"));
     QVERIFY(QImage(png).convertToFormat(QImage::Format_RGB32) == p->ImgLines());
     // A target that cannot be written: a message, nothing left behind.
-    QVERIFY(!p->WriteImage(f_.Path("missing/shot.bmp")).isEmpty());
+    QCOMPARE(p->WriteImage(f_.Path("missing/shot.bmp")), QString("Den Ordner gibt es nicht."));
     QDir(f_.Path("")).mkpath("folder.bmp");
-    QVERIFY(!p->WriteImage(f_.Path("folder.bmp")).isEmpty());
+    QCOMPARE(p->WriteImage(f_.Path("folder.bmp")), QString("Unter diesem Namen gibt es schon einen Ordner."));
     QVERIFY(QFileInfo(f_.Path("folder.bmp")).isDir());
     // Through the dialog: title, name and a failure's message.
     AcceptNextDialog(p->SaveDialog1(), f_.Path("missing/shot.bmp"));

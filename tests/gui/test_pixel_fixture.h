@@ -15,6 +15,7 @@
 #include "measuring/mens1mess.h"
 #include "measuring/mens1pixel.h"
 #include "measuring/screenlayer.h"
+#include "tests/gui/fake_screen.h"
 #include "tests/gui/guitest.h"
 #include "windows/appwindows.h"
 #include "windows/errorreport.h"

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QUrl>
+#include <memory>
 #include <unistd.h>
 
 #include "measuring/screenportal.h"
@@ -34,10 +35,10 @@ QString ReadAll(const QString& path) {
 // An X server that grants no access to the screen: QScreen gives a black picture.
 class BlackScreen : public TDesktopScreenLayer {
  protected:
-  void GrabScreen(const TScreenInfo& screen, CaptureDone done) override {
+  TScreenPicture GrabScreen(const TScreenInfo& screen) override {
     QImage black(screen.Geometry.size(), QImage::Format_RGB32);
     black.fill(Qt::black);
-    done(black, QString());
+    return {black, QString()};
   }
 };
 
@@ -52,25 +53,23 @@ class TestPortal : public QObject {
   QString picturePath_;
   QString usersPicture_;    // a file that was there before any request
   QString notAPicture_;
+  std::unique_ptr<TDesktopScreenLayer> layer_;  // in use until cleanup()
 
   // "&Messen" through the real screen layer, with this portal and session.
-  void Measure(TDesktopScreenLayer& layer, const QStringList& how) {
+  void Measure(std::unique_ptr<TDesktopScreenLayer> layer, const QStringList& how) {
+    layer_ = std::move(layer);
+    layer_->UseBus(bus_.Bus());
+    layer_->TimeoutMs = Bound;
+    SetScreenLayer(layer_.get());
     if (how.isEmpty())
       bus_.StopPortal();
     else
       QVERIFY(bus_.StartPortal(how));
-    layer.UseBus(bus_.Bus());
-    layer.TimeoutMs = Bound;
-    SetScreenLayer(&layer);
     Settings = TSettings{};
     g_messages.clear();
     CreateWindows();
     App.FMain->show();
     StartMeasuring();
-  }
-  static void EndMeasure() {
-    DestroyWindows();
-    SetScreenLayer(nullptr);
   }
 
  private slots:
@@ -87,7 +86,13 @@ class TestPortal : public QObject {
     QVERIFY(notes.open(QIODevice::WriteOnly) && notes.write("no picture\n") > 0);
   }
   void cleanupTestCase() { f_.TearDownOnce(); }
-  void cleanup() { qunsetenv("XDG_SESSION_TYPE"); }
+  // Also after a failed check: the next case must not meet windows or a layer of this one.
+  void cleanup() {
+    DestroyWindows();
+    SetScreenLayer(nullptr);
+    layer_.reset();
+    qunsetenv("XDG_SESSION_TYPE");
+  }
 
   void pictureArrivesPixelForPixelAndItsFileGoes_data() {
     QTest::addColumn<QStringList>("how");
@@ -117,7 +122,8 @@ class TestPortal : public QObject {
   }
 
   void aFileThatWasThereBeforeStays() {
-    // Clearly older than the request, beyond what file clocks may lag.
+    // Clearly older than the request, beyond what file clocks may lag. The rule reads the
+    // birth (or status change) time, which no call can set back: the test waits.
     QTest::qWait(300);
     QVERIFY(bus_.StartPortal({"--uri", FileUri(usersPicture_)}));
     const TPortalPicture shot = PortalScreenshot(bus_.Bus(), Bound);
@@ -140,7 +146,7 @@ class TestPortal : public QObject {
                                    << "kein Bild in einer Datei dieses Rechners";
     QTest::newRow("no uri") << QStringList{"--answer", "0"} << "kein Bild in einer Datei dieses Rechners";
     QTest::newRow("endless device") << QStringList{"--uri", "file:///dev/zero"} << "keine Bilddatei";
-    QTest::newRow("not a picture") << QStringList{"--uri", FileUri(notAPicture_)} << "lässt sich nicht lesen";
+    QTest::newRow("not a picture") << QStringList{"--uri", FileUri(notAPicture_)} << "lässt sich nicht lesen: Das Format der Datei ist unbekannt.";
   }
   void noPictureEndsInAMessageWithinTheBound() {
     QFETCH(QStringList, how);
@@ -222,15 +228,13 @@ class TestPortal : public QObject {
 
   void waylandSessionMeasuresThePortalsPicture() {
     qputenv("XDG_SESSION_TYPE", "wayland");
-    TDesktopScreenLayer layer;
-    Measure(layer, {"--picture", picturePath_, "--dir", bus_.Shots()});
+    Measure(std::make_unique<TDesktopScreenLayer>(), {"--picture", picturePath_, "--dir", bus_.Shots()});
     QTRY_VERIFY(App.FPixel->isVisible());
     QCOMPARE(App.FPixel->ImgScreen(), picture_);
     QImage shown = App.FPixel->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(shown, picture_);
-    QVERIFY(!layer.CanMoveCursor());  // the keys move a key cursor
+    QVERIFY(!layer_->CanMoveCursor());  // the keys move a key cursor
     QCOMPARE(QDir(bus_.Shots()).entryList(QDir::Files), QStringList());
-    EndMeasure();
   }
 
   void blackScreenTurnsToThePortal_data() {
@@ -244,12 +248,11 @@ class TestPortal : public QObject {
     QFETCH(QStringList, how);
     QFETCH(QString, message);
     qputenv("XDG_SESSION_TYPE", "x11");
-    BlackScreen layer;
-    Measure(layer, how);
+    Measure(std::make_unique<BlackScreen>(), how);
     if (message.isEmpty()) {
       QTRY_VERIFY(App.FPixel->isVisible());
       QCOMPARE(App.FPixel->ImgScreen(), picture_);
-      QVERIFY(layer.CanMoveCursor());
+      QVERIFY(layer_->CanMoveCursor());
     } else {
       // No black overlay: the converter comes back and says why.
       QVERIFY(!App.FPixel->isVisible());
@@ -260,7 +263,6 @@ class TestPortal : public QObject {
                qPrintable(text));
       QVERIFY2(text.contains(message), qPrintable(text));
     }
-    EndMeasure();
   }
 };
 
