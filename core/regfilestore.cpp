@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "core/settings.h"
@@ -22,8 +23,9 @@ namespace fs = std::filesystem;
 
 const char kHeader[] = "Windows Registry Editor Version 5.00";
 const char kKey[] = "HKEY_CURRENT_USER\\Software\\Harlund\\Mensolde";
-// A real settings file holds a few kilobytes.
-constexpr size_t kMaxFileBytes = size_t{64} << 20;
+// A real settings file holds a few kilobytes; this bound keeps the parsed form of any file
+// to some tens of megabytes.
+constexpr size_t kMaxFileBytes = size_t{1} << 20;
 
 // Why a file operation failed, in the user's words.
 std::string Reason(int error) {
@@ -347,12 +349,15 @@ class RegFileStore : public SettingsStore {
   }
 
  private:
-  // One logical line of the file, kept as written so that unknown lines survive a save.
-  struct Item {
-    std::string raw;
-    bool ours = false;  // a value line of our key
+  struct OurValue {
     std::string name;
     Value value;
+  };
+  // One logical line of the file, kept as written so that unknown lines survive a save;
+  // small, as a file may hold a great many of them.
+  struct Item {
+    std::string raw;
+    std::unique_ptr<OurValue> ours;  // for a value line of our key
   };
 
   // A missing file is an empty store; a file that exists but cannot be read is not opened,
@@ -398,51 +403,61 @@ class RegFileStore : public SettingsStore {
   }
 
   void Parse(const std::string& text) {
-    std::vector<std::string> lines;
     size_t start = 0;
-    while (start < text.size()) {
+    // The next line without its line end; false past the last.
+    auto nextLine = [&text, &start](std::string& line) {
+      if (start >= text.size()) return false;
       size_t end = text.find('\n', start);
       if (end == std::string::npos) end = text.size();
-      size_t cut = end > start && text[end - 1] == '\r' ? end - 1 : end;
-      lines.emplace_back(text, start, cut - start);
+      const size_t cut = end > start && text[end - 1] == '\r' ? end - 1 : end;
+      line.assign(text, start, cut - start);
       start = end + 1;
-    }
-    items_.reserve(lines.size());
+      return true;
+    };
     bool inOurs = false;
-    for (size_t i = 0; i < lines.size(); ++i) {
-      const size_t first = i;
+    std::string line, pending;
+    bool havePending = false;
+    while (havePending || nextLine(line)) {
+      if (havePending) {
+        line = std::move(pending);
+        havePending = false;
+      }
       Item item;
-      std::string section, continued;
-      if (SectionName(lines[i], section)) {
+      std::string section;
+      if (SectionName(line, section)) {
         inOurs = SameName(section, kKey);
         sections_.push_back({items_.size(), inOurs});
-      } else if (inOurs && !lines[i].empty() && lines[i][0] == '"') {
+      } else if (inOurs && !line.empty() && line[0] == '"') {
         size_t p = 0;
         std::string name;
-        if (ParseQuoted(lines[i], p, name)) {
-          while (p < lines[i].size() && (lines[i][p] == ' ' || lines[i][p] == '\t')) ++p;
-          if (p < lines[i].size() && lines[i][p] == '=') {
-            std::string data = Trim(lines[i].substr(p + 1));
+        if (ParseQuoted(line, p, name)) {
+          auto ours = std::make_unique<OurValue>();
+          while (p < line.size() && (line[p] == ' ' || line[p] == '\t')) ++p;
+          if (p < line.size() && line[p] == '=') {
+            std::string data = Trim(line.substr(p + 1));
             // Long binary values go on over lines that end with a backslash.
             if (data.size() >= 3 && SameName(data.substr(0, 3), "hex")) {
               std::string ignored;
               bool more = !data.empty() && data.back() == '\\';
-              while (more && i + 1 < lines.size() && !SectionName(lines[i + 1], ignored)) {
+              while (more && nextLine(pending)) {
+                if (SectionName(pending, ignored)) {
+                  havePending = true;
+                  break;
+                }
                 data.pop_back();
-                std::string next = Trim(lines[++i]);
-                continued += "\n" + lines[i];
+                std::string next = Trim(pending);
+                line += "\n" + pending;
                 data += next;
                 more = !next.empty() && next.back() == '\\';  // a blank line always ends it
               }
             }
-            item.value = ParseData(data);
+            ours->value = ParseData(data);
           }
-          item.ours = true;
-          item.name = name;
+          ours->name = std::move(name);
+          item.ours = std::move(ours);
         }
       }
-      item.raw = std::move(lines[first]);
-      item.raw += continued;
+      item.raw = std::move(line);
       items_.push_back(std::move(item));
     }
   }
@@ -452,8 +467,8 @@ class RegFileStore : public SettingsStore {
     for (const auto& w : written_)
       if (SameName(w.first, name)) return &w.second;
     for (auto it = items_.rbegin(); it != items_.rend(); ++it) {  // the last one counts
-      if (it->ours && SameName(it->name, name))
-        return it->value.kind == ValueKind::Deleted ? nullptr : &it->value;
+      if (it->ours && SameName(it->ours->name, name))
+        return it->ours->value.kind == ValueKind::Deleted ? nullptr : &it->ours->value;
     }
     return nullptr;
   }
@@ -514,7 +529,7 @@ class RegFileStore : public SettingsStore {
       }
       const Item& item = items_[i];
       if (item.ours) {
-        int k = writtenIndex(item.name);
+        int k = writtenIndex(item.ours->name);
         if (k >= 0) {
           if (!done[k] && written_[k].second.kind != ValueKind::Deleted)
             out.push_back(FormatValue(written_[k].first, written_[k].second));
