@@ -231,7 +231,9 @@ TEST_F(SettingsTest, NumbersBeyondTheirBoundsAreBroughtIntoThem) {
 
 TEST_F(SettingsTest, TextsLongerThanAnyFileNameAreRefusedAndNamed) {
   TSettings big = Changed();
-  big.BitmapHG = std::string(MaxSettingText + 1, 'x');
+  std::string umlauts;  // bytes, not characters, are counted
+  while (umlauts.size() <= MaxSettingText) umlauts += "ß";
+  big.BitmapHG = umlauts;
   big.BitmapLogo = std::string(MaxSettingText, 'y');  // the longest that is taken
   Save(big);
   TSettings loaded;
@@ -242,7 +244,7 @@ TEST_F(SettingsTest, TextsLongerThanAnyFileNameAreRefusedAndNamed) {
   EXPECT_EQ(loaded.Zeilen, big.Zeilen);
   ASSERT_EQ(refused.size(), 1u);
   EXPECT_NE(refused[0].find("„BitmapHG“"), std::string::npos) << refused[0];
-  EXPECT_NE(refused[0].find(std::to_string(MaxSettingText + 1)), std::string::npos) << refused[0];
+  EXPECT_NE(refused[0].find(std::to_string(umlauts.size()) + " Bytes"), std::string::npos) << refused[0];
   EXPECT_LT(refused[0].size(), 300u);  // the text itself is not quoted
 }
 
