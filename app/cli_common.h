@@ -12,7 +12,16 @@
 
 using CliArgs = std::vector<std::string>;
 
-enum CliExit { ExitOk = 0, ExitUsage = 1, ExitBadValue = 2, ExitBadUnit = 3, ExitBadCatalogue = 4 };
+enum CliExit {
+  ExitOk = 0,
+  ExitUsage = 1,
+  ExitBadValue = 2,
+  ExitBadUnit = 3,
+  ExitBadCatalogue = 4,
+  ExitCannotOpenFigures = 5,
+  ExitUnknownType = 6,
+  ExitCannotSave = 7,
+};
 
 // Ends a subcommand: the message goes to standard error, the code is the exit code.
 struct CliError {

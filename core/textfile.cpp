@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <new>
 
 namespace {
 
@@ -431,15 +432,18 @@ bool ReadTextBytes(const std::string& bytes, TextFileReader& file) {
 
 bool OpenTextFile(const std::string& name, TextFileReader& file, uint64_t maxBytes) {
   std::string bytes;
-  uint64_t size;
-  const TextFileStatus status = ReadAll(name, bytes, maxBytes, size);
-  if (status != TextFileStatus::Ok) {
-    file = TextFileReader();
-    file.status_ = status;
-    file.size_ = size;
-    return false;
+  uint64_t size = 0;
+  TextFileStatus status;
+  try {
+    status = ReadAll(name, bytes, maxBytes, size);
+    if (status == TextFileStatus::Ok) return DecodeText(std::move(bytes), file);
+  } catch (const std::bad_alloc&) {
+    status = TextFileStatus::TooLarge;  // for the memory there is
   }
-  return DecodeText(std::move(bytes), file);
+  file = TextFileReader();
+  file.status_ = status;
+  file.size_ = size;
+  return false;
 }
 
 TextFileWriter::~TextFileWriter() { Abandon(); }
@@ -519,7 +523,7 @@ bool CreateTextFile(const std::string& name, TextFileWriter& file, TextEncoding 
   return file.Open(name);
 }
 
-bool AppendTextFile(const std::string& name, TextFileWriter& file, uint64_t maxBytes) {
+bool AppendTextFile(const std::string& name, TextFileWriter& file, uint64_t maxBytes) try {
   file.Abandon();
   std::string bytes;
   uint64_t size;
@@ -541,4 +545,7 @@ bool AppendTextFile(const std::string& name, TextFileWriter& file, uint64_t maxB
   const std::string& text = probe.text_;
   const bool unended = !text.empty() && text.back() != '\r' && text.back() != '\n';
   return file.Put(bytes) && (!unended || file.Write(file.lineEnd_));
+} catch (const std::bad_alloc&) {
+  file.Abandon();
+  return false;
 }

@@ -75,7 +75,8 @@ class TextFileWriter {
 };
 
 // Never throw: false on any failure, the reason in Status(), and nothing stays open.
-// A file larger than maxBytes is not read (TooLarge); one with a NUL character is no text.
+// A file larger than maxBytes, or than the memory there is, is not read (TooLarge); one
+// with a NUL character is no text.
 bool OpenTextFile(const std::string& name, TextFileReader& file,
                   uint64_t maxBytes = std::numeric_limits<uint64_t>::max());
 bool ReadTextBytes(const std::string& bytes, TextFileReader& file);  // the same from memory

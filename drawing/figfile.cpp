@@ -115,8 +115,13 @@ TSaveResult SaveFigures(const std::string& fileName, const TObjList& list) {
 TLoadResult LoadFigures(const std::string& fileName, TObjList& list, TLoadReport& report) {
   report = {};
   TextFileReader file;
-  if (!OpenTextFile(fileName, file))
-    return file.Status() == TextFileStatus::NotText ? TLoadResult::NotFigures : TLoadResult::CannotOpen;
+  if (!OpenTextFile(fileName, file, MaxFiguresFileBytes)) {
+    switch (file.Status()) {
+      case TextFileStatus::NotText: return TLoadResult::NotFigures;
+      case TextFileStatus::TooLarge: return TLoadResult::TooLarge;
+      default: return TLoadResult::CannotOpen;
+    }
+  }
   return LoadFiguresFrom(file, list, report);
 }
 

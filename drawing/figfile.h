@@ -3,6 +3,7 @@
 // by its name, a compound's section followed by its members' sections. The overlay
 // asks for the file name, shows the messages below and draws after loading.
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -20,6 +21,11 @@ inline constexpr const char* FigFileCannotWrite = "Datei konnte nicht vollständ
 inline constexpr const char* FigFileCannotOpen = "Datei konnte nicht geöffnet werden!";
 inline constexpr const char* FigFileUnknownType = "Unbekannter oder fehlender Typ";
 inline constexpr const char* FigFileNotFigures = "Die Datei ist keine Figurendatei.";
+inline constexpr const char* FigFileTooLarge = "Die Datei ist mit mehr als 16 MB zu groß für eine Figurendatei.";
+
+// A drawing of some ten thousand figures takes a few megabytes; a larger file is no
+// figures file, and reading it would only cost memory.
+inline constexpr uint64_t MaxFiguresFileBytes = uint64_t{16} << 20;
 
 // Files written by the program do not nest compounds at all; a file that nests them deeper
 // than this is damaged or made to harm, and every step of drawing, saving and freeing a
@@ -45,8 +51,8 @@ class TFigureFileWriter : public TFigureWriter {
   std::unordered_map<std::string, int> next_;   // the next suffix to try for a name
 };
 
-// Reads the sections of an INI-form text one after the other, each into the same lines,
-// so a file of any length is read with the memory of one section. Sections are kept apart
+// Reads the sections of an INI-form text one after the other, each into the same lines
+// (the text itself is held whole by the reader). Sections are kept apart
 // even when their headers repeat, so each figure of a file reads its own lines. Blanks
 // around keys and values are removed; lines without "=" are passed over.
 class TIniSectionReader {
@@ -64,8 +70,9 @@ class TIniSectionReader {
 };
 
 enum class TSaveResult { Ok, CannotCreate, WriteError };
-// NotFigures: no text, or text without a single section.
-enum class TLoadResult { Ok, CannotOpen, UnknownType, NotFigures };
+// NotFigures: no text, or text without a single section. TooLarge: larger than
+// MaxFiguresFileBytes, or than the memory there is.
+enum class TLoadResult { Ok, CannotOpen, UnknownType, NotFigures, TooLarge };
 
 // What loading left out; loading goes on after each.
 struct TLoadReport {

@@ -116,7 +116,7 @@ void TFNeu::BOKClick() {
   const TUnit unit = MakeUnit();
   // A catalogue kept in Windows-1252 would store unmappable letters as "?".
   TextFileReader probe;
-  if (OpenTextFile(CatalogueFile, probe) && probe.Encoding() == TextEncoding::Windows1252 &&
+  if (OpenTextFile(CatalogueFile, probe, MaxCatalogueBytes) && probe.Encoding() == TextEncoding::Windows1252 &&
       Utf8FromWindows1252(Windows1252FromUtf8(unit.Name)) != unit.Name)
     throw MensoldeError("Der Name enthält Zeichen, die die Katalogdatei nicht speichern kann.");
   if (App.FMain)

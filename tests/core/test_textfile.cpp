@@ -136,6 +136,24 @@ TEST_F(TextFileTest, OpenFailsCleanlyAndSaysWhy) {
   EXPECT_EQ(reader.Status(), TextFileStatus::Ok);
 }
 
+// A file larger than the memory there is, with no bound given: refused, not thrown.
+TEST_F(TextFileTest, AFileBeyondTheMemoryIsTooLarge) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer ends the process where the allocation fails";
+#endif
+  std::ifstream overcommit("/proc/sys/vm/overcommit_memory");
+  int mode = 0;
+  if (overcommit >> mode && mode == 1) GTEST_SKIP() << "every allocation succeeds here";
+  Put("huge.txt", "");
+  fs::resize_file(Path("huge.txt"), uint64_t{1} << 40);  // sparse: costs no disk
+  TextFileReader reader;
+  bool opened = true;
+  EXPECT_NO_THROW(opened = OpenTextFile(Path("huge.txt"), reader));
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(reader.Status(), TextFileStatus::TooLarge);
+  EXPECT_EQ(reader.Size(), uint64_t{1} << 40);
+}
+
 TEST_F(TextFileTest, CreateWritesWindows1252WithCrLf) {
   Put("f.txt", "old content that must go");
   TextFileWriter writer;

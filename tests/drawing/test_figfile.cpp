@@ -458,6 +458,14 @@ TEST_F(FigFile, FilesThatAreNoFiguresFileAreSaidToBe) {
   }
 }
 
+// Not read at all: a figures file this large would only cost memory.
+TEST_F(FigFile, AFileLargerThanAnyFiguresFileIsRefused) {
+  WriteBytes("in.txt", "");
+  fs::resize_file(PathOf("in.txt"), MaxFiguresFileBytes + 1);  // sparse
+  TObjList list;
+  EXPECT_EQ(LoadFigures(PathOf("in.txt"), list), TLoadResult::TooLarge);
+}
+
 TEST_F(FigFile, CompoundSectionsTakeTheNextSectionsAsMembers) {
   const std::string line = Section("L", "TLine", {{0, 0}, {10, 0}});
   struct Case {
