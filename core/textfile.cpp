@@ -9,6 +9,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <new>
@@ -250,24 +251,26 @@ bool WriteAllTo(int fd, const std::string& bytes) {
 }
 
 // The file that replaces `target` on closing: beside it (a rename cannot cross file
-// systems), with the old file's mode and owner, or the usual mode of a new file.
+// systems), with the old file's mode and owner, or the usual mode of a new file. Its name
+// is short, so that a target name as long as the file system allows has one too.
 int CreateBeside(const std::string& target, std::string& temporary) {
   struct stat old;
   const bool exists = ::stat(target.c_str(), &old) == 0;
-  static unsigned counter = 0;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary = target + "." + std::to_string(getpid()) + "-" + std::to_string(++counter) + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd >= 0 && exists) {
-      if (fchown(fd, old.st_uid, old.st_gid) != 0) {
-        // Not ours to give away: the file stays the writer's own, as any new file would.
-      }
-      fchmod(fd, old.st_mode & 07777);
+  const std::string folder = std::filesystem::path(target).parent_path().string();
+  temporary = (folder.empty() ? std::string() : folder + "/") + ".mensolde-XXXXXX";
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (exists) {
+    if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+      // Not ours to give away: the file stays the writer's own, as any new file would.
     }
-    return fd;
+    fchmod(fd, old.st_mode & 07777);
+  } else {
+    const mode_t mask = ::umask(0);  // read only: set back at once
+    ::umask(mask);
+    fchmod(fd, 0666 & ~mask);
   }
-  return -1;
+  return fd;
 }
 
 }  // namespace

@@ -238,4 +238,18 @@ TEST_F(TextFileTest, ReplacingKeepsModeAndLinkAndLeavesNothingBehind) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);  // no temporary file
 }
 
+// The temporary file needs a name of its own beside the target: even beside one whose
+// name is as long as the file system allows.
+TEST_F(TextFileTest, TheLongestNamesCanBeWritten) {
+  for (const size_t length : {249, 255}) {
+    const std::string name = Path(std::string(length, 'f'));
+    TextFileWriter writer;
+    ASSERT_TRUE(CreateTextFile(name, writer)) << length;
+    writer.WriteLine("a");
+    EXPECT_TRUE(writer.Close()) << length;
+    EXPECT_EQ(Get(std::string(length, 'f')), "a\r\n");
+    fs::remove(name);
+  }
+}
+
 }  // namespace
