@@ -466,9 +466,13 @@ bool TextFileWriter::Open(const std::string& name) {
   Abandon();
   target_ = ResolveLinks(name);
   struct stat st;
-  if (::stat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+  const bool exists = ::stat(target_.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) {
     temporary_.clear();
     fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  } else if (exists && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) {
+    // A file the user may not write (made read-only) is not replaced behind its back.
+    temporary_.clear();
   } else {
     fd_ = CreateBeside(target_, temporary_);
     if (fd_ < 0) temporary_.clear();

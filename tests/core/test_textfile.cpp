@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -182,6 +184,34 @@ TEST_F(TextFileTest, WriteFailuresAreReported) {
     writer.WriteLine(std::string(100, 'x'));
     EXPECT_FALSE(writer.Close());
   }
+}
+
+// A file made read-only is not replaced, by creating or by appending; a writable one
+// beside it is.
+TEST_F(TextFileTest, AReadOnlyFileIsNotReplaced) {
+  Put("ro.txt", "a\r\n");
+  Put("rw.txt", "a\r\n");
+  fs::permissions(Path("ro.txt"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(Path("rw.txt"), fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec & ~fs::perms::others_exec);
+  fs::permissions(dir_, fs::perms::all);
+  // Root may write any file: the test runs as nobody then.
+  const uid_t user = geteuid();
+  if (user == 0) {
+    ASSERT_EQ(seteuid(65534), 0);
+  }
+  TextFileWriter created, appended, allowed;
+  const bool create = CreateTextFile(Path("ro.txt"), created);
+  const bool append = AppendTextFile(Path("ro.txt"), appended);
+  const bool replace = CreateTextFile(Path("rw.txt"), allowed) && allowed.WriteLine("b") && allowed.Close();
+  if (user == 0) {
+    ASSERT_EQ(seteuid(0), 0);
+  }
+  EXPECT_FALSE(create);
+  EXPECT_FALSE(append);
+  EXPECT_TRUE(replace);
+  EXPECT_EQ(Get("ro.txt"), "a\r\n");
+  EXPECT_EQ(Get("rw.txt"), "b\r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
 }
 
 TEST_F(TextFileTest, AppendKeepsTheFilesStyleAndEndsItsLastLine) {
