@@ -1,9 +1,7 @@
 // The settings store as a text file in the registry's export form, so the kinds of the
 // values (number, binary, text) survive exactly and a user can read and edit the file.
 
-#include <fcntl.h>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -551,52 +549,20 @@ class RegFileStore : public SettingsStore {
     return text;
   }
 
-  // The whole file goes to a temporary file in the same folder, reaches the disk, and then
-  // replaces the old one in one step: a crash or a full disk leaves the old file or the new.
+  // Written whole or not at all, as every file of the program; only its owner may read it.
+  // A link the user made (dotfiles) stays, and what it points to is replaced.
   bool Save() {
+    const std::string text = Render();
     if (memory_) {
-      *memory_ = Render();
+      *memory_ = text;
       return true;
     }
-    auto fail = [this](const std::string& reason) {
-      failure_ = "„" + path_ + "“ kann nicht geschrieben werden (" + reason + ")";
-      return false;
-    };
     std::error_code ec;
-    fs::path target = path_;
-    // Keep a link the user made (dotfiles); replace what it points to, even if not there yet.
-    for (int hops = 0; fs::is_symlink(target, ec); ++hops) {
-      fs::path link = fs::read_symlink(target, ec);
-      if (ec || hops == 40) return fail(ec ? Reason(ec.value()) : Reason(ELOOP));
-      target = link.is_absolute() ? link : target.parent_path() / link;
-    }
-    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-    std::string tmpl = target.string() + ".XXXXXX";
-    int fd = mkstemp(tmpl.data());
-    if (fd < 0) return fail(Reason(errno));
-    fchmod(fd, S_IRUSR | S_IWUSR);
-    const std::string text = Render();
-    int error = 0;
-    for (size_t done = 0; !error && done < text.size();) {
-      ssize_t n = write(fd, text.data() + done, text.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) error = n < 0 ? errno : ENOSPC;
-      else done += static_cast<size_t>(n);
-    }
-    if (!error && fsync(fd) != 0) error = errno;
-    if (close(fd) != 0 && !error) error = errno;
-    if (!error && std::rename(tmpl.c_str(), target.c_str()) != 0) error = errno;
-    if (error) {
-      unlink(tmpl.c_str());
-      return fail(Reason(error));
-    }
-    // Make the rename itself durable.
-    if (int dir = ::open(target.has_parent_path() ? target.parent_path().c_str() : ".", O_RDONLY | O_DIRECTORY);
-        dir >= 0) {
-      fsync(dir);
-      close(dir);
-    }
-    return true;
+    if (const fs::path folder = fs::path(path_).parent_path(); !folder.empty()) fs::create_directories(folder, ec);
+    TextFileWriter file;
+    if (CreateTextFile(path_, file, TextEncoding::Utf8, 0600) && file.Write(text) && file.Close()) return true;
+    failure_ = "„" + path_ + "“ kann nicht geschrieben werden (" + Reason(file.Error()) + ")";
+    return false;
   }
 
   std::string path_;

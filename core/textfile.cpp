@@ -244,6 +244,7 @@ bool WriteAllTo(int fd, const std::string& bytes) {
   for (size_t done = 0; done < bytes.size();) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = ENOSPC;
     if (n <= 0) return false;
     done += static_cast<size_t>(n);
   }
@@ -253,7 +254,7 @@ bool WriteAllTo(int fd, const std::string& bytes) {
 // The file that replaces `target` on closing: beside it (a rename cannot cross file
 // systems), with the old file's mode and owner, or the usual mode of a new file. Its name
 // is short, so that a target name as long as the file system allows has one too.
-int CreateBeside(const std::string& target, std::string& temporary) {
+int CreateBeside(const std::string& target, std::string& temporary, unsigned newFileMode) {
   struct stat old;
   const bool exists = ::stat(target.c_str(), &old) == 0;
   const std::string folder = std::filesystem::path(target).parent_path().string();
@@ -268,7 +269,7 @@ int CreateBeside(const std::string& target, std::string& temporary) {
   } else {
     const mode_t mask = ::umask(0);  // read only: set back at once
     ::umask(mask);
-    fchmod(fd, 0666 & ~mask);
+    fchmod(fd, newFileMode & 0777 & ~mask);
   }
   return fd;
 }
@@ -462,8 +463,9 @@ void TextFileWriter::Abandon() {
   failed_ = false;
 }
 
-bool TextFileWriter::Open(const std::string& name) {
+bool TextFileWriter::Open(const std::string& name, unsigned newFileMode) {
   Abandon();
+  error_ = 0;
   target_ = ResolveLinks(name);
   struct stat st;
   const bool exists = ::stat(target_.c_str(), &st) == 0;
@@ -474,14 +476,18 @@ bool TextFileWriter::Open(const std::string& name) {
     // A file the user may not write (made read-only) is not replaced behind its back.
     temporary_.clear();
   } else {
-    fd_ = CreateBeside(target_, temporary_);
+    fd_ = CreateBeside(target_, temporary_, newFileMode);
     if (fd_ < 0) temporary_.clear();
   }
+  if (fd_ < 0) error_ = errno;
   return fd_ >= 0;
 }
 
 bool TextFileWriter::Flush() {
-  if (!failed_ && !WriteAllTo(fd_, pending_)) failed_ = true;
+  if (!failed_ && !WriteAllTo(fd_, pending_)) {
+    failed_ = true;
+    error_ = errno;
+  }
   pending_.clear();
   return !failed_;
 }
@@ -503,12 +509,16 @@ bool TextFileWriter::WriteLine(const std::string& utf8Line) { return Write(utf8L
 bool TextFileWriter::Close() {
   if (fd_ < 0) return false;
   bool ok = Put(tail_) && Flush();
+  const auto failed = [this](bool done) {
+    if (!done && error_ == 0) error_ = errno;
+    return !done;
+  };
   // A full disk may show only when the data reaches it.
-  if (ok && !temporary_.empty()) ok = ::fsync(fd_) == 0;
-  ok = ::close(fd_) == 0 && ok;
+  if (ok && !temporary_.empty()) ok = !failed(::fsync(fd_) == 0);
+  ok = !failed(::close(fd_) == 0) && ok;
   fd_ = -1;
   if (!temporary_.empty()) {
-    ok = ok && std::rename(temporary_.c_str(), target_.c_str()) == 0;
+    ok = ok && !failed(std::rename(temporary_.c_str(), target_.c_str()) == 0);
     if (ok) {
       temporary_.clear();
       // The rename itself reaches the disk with the folder.
@@ -524,10 +534,10 @@ bool TextFileWriter::Close() {
   return ok;
 }
 
-bool CreateTextFile(const std::string& name, TextFileWriter& file, TextEncoding encoding) {
+bool CreateTextFile(const std::string& name, TextFileWriter& file, TextEncoding encoding, unsigned newFileMode) {
   file.encoding_ = encoding;
   file.lineEnd_ = "\r\n";
-  return file.Open(name);
+  return file.Open(name, newFileMode);
 }
 
 bool AppendTextFile(const std::string& name, TextFileWriter& file, uint64_t maxBytes) try {

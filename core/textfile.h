@@ -55,11 +55,13 @@ class TextFileWriter {
   // False when anything could not be written; the old file then stays as it was.
   bool Close();
   TextEncoding Encoding() const { return encoding_; }
+  int Error() const { return error_; }  // the errno of the first failure since opening, else 0
 
  private:
-  friend bool CreateTextFile(const std::string& name, TextFileWriter& file, TextEncoding encoding);
+  friend bool CreateTextFile(const std::string& name, TextFileWriter& file, TextEncoding encoding,
+                             unsigned newFileMode);
   friend bool AppendTextFile(const std::string& name, TextFileWriter& file, uint64_t maxBytes);
-  bool Open(const std::string& name);
+  bool Open(const std::string& name, unsigned newFileMode = 0666);
   bool Put(const std::string& bytes);
   bool Flush();
   void Abandon();
@@ -72,6 +74,7 @@ class TextFileWriter {
   TextEncoding encoding_ = TextEncoding::Windows1252;
   std::string lineEnd_ = "\r\n";
   bool failed_ = false;
+  int error_ = 0;
 };
 
 // Never throw: false on any failure, the reason in Status(), and nothing stays open.
@@ -80,8 +83,9 @@ class TextFileWriter {
 bool OpenTextFile(const std::string& name, TextFileReader& file,
                   uint64_t maxBytes = std::numeric_limits<uint64_t>::max());
 bool ReadTextBytes(const std::string& bytes, TextFileReader& file);  // the same from memory
+// A new file gets newFileMode less the umask; a file replaced keeps its mode.
 bool CreateTextFile(const std::string& name, TextFileWriter& file,
-                    TextEncoding encoding = TextEncoding::Windows1252);
+                    TextEncoding encoding = TextEncoding::Windows1252, unsigned newFileMode = 0666);
 // Appends in the file's own encoding and line-end style; a last line without a line end
 // is ended first, so appended text never joins it. The text goes before a Ctrl-Z end mark,
 // which stays with whatever follows it. False also for a file larger than maxBytes.

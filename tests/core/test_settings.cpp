@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "core/settings.h"
+#include "tests/core/file_size_limit.h"
 
 namespace {
 
@@ -366,16 +364,12 @@ TEST_F(SettingsTest, AFailedSaveLeavesTheOldFile) {
   // A nearly full disk: the new, longer file cannot be written whole.
   TSettings longer = Changed();
   longer.BitmapHG = std::string(4000, 'x');
-  auto old = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit saved;
-  getrlimit(RLIMIT_FSIZE, &saved);
-  rlimit tight = saved;
-  tight.rlim_cur = 2048;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
   auto store = MakeRegFileStore(path_);
-  const bool written = SaveSettings(*store, longer);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, old);
+  bool written;
+  {
+    FileSizeLimit limit(2048);
+    written = SaveSettings(*store, longer);
+  }
   // Said, naming the file and why; the old file as it was.
   EXPECT_FALSE(written);
   EXPECT_NE(store->Failure().find("„" + path_ + "“"), std::string::npos) << store->Failure();
