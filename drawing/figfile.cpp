@@ -148,7 +148,14 @@ TLoadResult LoadFiguresFrom(TextFileReader& file, TObjList& list, TLoadReport& r
     }
     const std::string type = SectionValue(lines, "TY");
     const int kind = FigureClassRowOf(type);
-    if (kind < 0) return TLoadResult::UnknownType;
+    if (kind < 0) {
+      // A compound cut short by it goes as a damaged one would, with all its members.
+      if (target && target != &list) {
+        list.Delete(list.Count() - 1);
+        ++report.BrokenCompounds;
+      }
+      return TLoadResult::UnknownType;
+    }
     const bool compound = IsCompoundKind(kind);
     if (compound && target && depth >= MaxCompoundDepth) {
       list.Delete(list.Count() - 1);  // the outermost compound, whose members these are

@@ -88,7 +88,7 @@ std::vector<std::string> LoadReportLines(const TLoadReport& report);
 // or not at all: on WriteError an old file of that name stays as it was.
 TSaveResult SaveFigures(const std::string& fileName, const TObjList& list);
 // Appends the figures of the file to the list. On UnknownType the figures read before
-// stay. A figure without the points its kind needs is left out; so is a compound with such
+// stay, except a compound it stands in. A figure without the points its kind needs is left out; so is a compound with such
 // a member, or nested too deep, with all its members, since members that move up would
 // measure the wrong parts.
 TLoadResult LoadFigures(const std::string& fileName, TObjList& list, TLoadReport& report);

@@ -367,6 +367,18 @@ TEST_F(FigFile, UnknownOrMissingTypeStopsLoadingAndKeepsWhatWasRead) {
     EXPECT_EQ(LoadText(text, list), TLoadResult::UnknownType);
     EXPECT_EQ(ClassNames(list), (std::vector<std::string>{"TLine"}));
   }
+  // Within a compound (also one nested in another) the whole top-level compound goes, as a
+  // damaged one would.
+  const std::string line = Section("A", "TLine", {{0, 0}, {10, 0}});
+  for (const std::string& compound : {"[R]\r\nTY=TReady\r\nObjects=2\r\n" + line,
+                                     "[R]\r\nTY=TReady\r\nObjects=1\r\n[S]\r\nTY=TReady\r\nObjects=2\r\n" + line}) {
+    TObjList inside;
+    TLoadReport report;
+    WriteBytes("in.txt", line + compound + "[B]\r\nTY=TFoo\r\n" + line);
+    EXPECT_EQ(LoadFigures(PathOf("in.txt"), inside, report), TLoadResult::UnknownType) << compound;
+    EXPECT_EQ(ClassNames(inside), (std::vector<std::string>{"TLine"})) << compound;
+    EXPECT_EQ(report.BrokenCompounds, 1);
+  }
   TObjList list;
   EXPECT_EQ(LoadFigures(PathOf("missing.txt"), list), TLoadResult::CannotOpen);
   EXPECT_EQ(LoadFigures(dir.string(), list), TLoadResult::CannotOpen);
