@@ -125,13 +125,6 @@ TLoadResult LoadFigures(const std::string& fileName, TObjList& list, TLoadReport
   return LoadFiguresFrom(file, list, report);
 }
 
-TLoadResult LoadFigures(const std::string& fileName, TObjList& list, int* skipped) {
-  TLoadReport report;
-  const TLoadResult result = LoadFigures(fileName, list, report);
-  if (skipped) *skipped = report.Total();
-  return result;
-}
-
 TLoadResult LoadFiguresFrom(TextFileReader& file, TObjList& list, TLoadReport& report) {
   report = {};
   TIniSectionReader sections(file);

@@ -34,11 +34,11 @@ inline constexpr int MaxCompoundDepth = 64;
 
 // Writes sections to a text file. Headers are made unique within the file (without
 // regard to case, as readers look them up): a repeated name gets " #2", " #3", ...
-// The text goes to the file in pieces of some 64 KB and at Flush.
+// The text goes to the file in pieces of some 64 KB and at Flush; a writer given up
+// without Flush (a save that failed or threw) adds nothing more.
 class TFigureFileWriter : public TFigureWriter {
  public:
   explicit TFigureFileWriter(TextFileWriter& file) : file_(file) {}
-  ~TFigureFileWriter() override { Flush(); }
   bool BeginSection(const std::string& header) override;
   bool WriteValue(const std::string& key, const std::string& value) override;
   bool Flush();  // false once anything could not be written
@@ -93,5 +93,3 @@ TSaveResult SaveFigures(const std::string& fileName, const TObjList& list);
 // measure the wrong parts.
 TLoadResult LoadFigures(const std::string& fileName, TObjList& list, TLoadReport& report);
 TLoadResult LoadFiguresFrom(TextFileReader& file, TObjList& list, TLoadReport& report);
-// The same, with the count of every figure left out in *skipped.
-TLoadResult LoadFigures(const std::string& fileName, TObjList& list, int* skipped = nullptr);
