@@ -1,12 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <future>
 #include <limits>
-#include <memory>
-#include <thread>
 
 #include "core/convert.h"
 
@@ -264,11 +260,7 @@ TEST_F(ConvertTest, NothingCanSnapSoNoDenominatorIsTried) {
     TSettings s;
     s.AusgabeAlsBruch = true;
     s.MaximalerNenner = std::numeric_limits<int32_t>::max();
-    auto done = std::make_shared<std::promise<std::string>>();
-    std::future<std::string> text = done->get_future();
-    std::thread([done, s] { done->set_value(Calculate(3.1234567L, kMetre, kMetre, s).ResultText); }).detach();
-    // A hang guard, not a measure of speed: the answer takes microseconds.
-    ASSERT_EQ(text.wait_for(std::chrono::seconds(20)), std::future_status::ready) << static_cast<double>(tolerance);
-    EXPECT_EQ(text.get(), "3.123");
+    // A hang would end at the test's time limit; the answer takes microseconds.
+    EXPECT_EQ(Calculate(3.1234567L, kMetre, kMetre, s).ResultText, "3.123") << static_cast<double>(tolerance);
   }
 }
