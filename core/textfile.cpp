@@ -545,6 +545,10 @@ bool AppendTextFile(const std::string& name, TextFileWriter& file, uint64_t maxB
   std::string bytes;
   uint64_t size;
   if (ReadAll(name, bytes, maxBytes, size) != TextFileStatus::Ok) return false;
+  // Half a UTF-16 code unit at the end cannot be read; kept, it would put every unit
+  // appended after it out of step.
+  if (const TextEncoding e = Utf16Bom(bytes); IsUtf16(e) && bytes.size() % 2 == 1 && EndMarkOffset(bytes, e) == bytes.size())
+    bytes.pop_back();
   TextFileReader probe;
   if (!ReadTextBytes(bytes, probe)) return false;  // no text to add a line to
   // Only a regular file is replaced whole; what was read from anything else is gone.

@@ -228,6 +228,9 @@ TEST_F(TextFileTest, AppendKeepsTheFilesStyleAndEndsItsLastLine) {
       {"a\r\nb\x1A" "kept", "a\r\nb\r\nNeu \xDF\r\n\x1A" "kept"},
       {"\xFF\xFE" "a\0\n\0"s, "\xFF\xFE" "a\0\n\0N\0e\0u\0 \0\xDF\0\n\0"s},
       {"\xFE\xFF\0a\0\x1A\0z"s, "\xFE\xFF\0a\0\r\0\n\0N\0e\0u\0 \0\xDF\0\r\0\n\0\x1A\0z"s},
+      // Half a code unit at the end is dropped: the new units stay in step.
+      {"\xFF\xFE" "a\0\n\0b"s, "\xFF\xFE" "a\0\n\0N\0e\0u\0 \0\xDF\0\n\0"s},
+      {"\xFF\xFE" "a\0b"s, "\xFF\xFE" "a\0\r\0\n\0N\0e\0u\0 \0\xDF\0\r\0\n\0"s},
   };
   for (const auto& c : cases) {
     Put("cat.txt", c.before);
