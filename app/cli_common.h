@@ -43,6 +43,8 @@ int32_t CliIntOption(const CliOptions& options, const std::string& name, int32_t
 Real CliRealOption(const CliOptions& options, const std::string& name, Real fallback);
 
 std::string TrimBlanks(const std::string& text);
+// A typed text or a name as messages quote it: „…“, cut short when long.
+std::string CliQuoted(const std::string& text);
 // A value read as the input line reads it; throws CliError(ExitBadValue).
 Real ReadCliValue(const std::string& text);
 // Throws CliError(ExitBadCatalogue).

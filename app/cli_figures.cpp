@@ -36,7 +36,7 @@ int CliRun_figures(const CliArgs& args) {
   }
   if (options.Positional.empty()) throw CliError{ExitUsage, "Die Figurendatei fehlt."};
   if (options.Positional.size() > 1)
-    throw CliError{ExitUsage, "Überzähliges Argument „" + options.Positional[1] + "“."};
+    throw CliError{ExitUsage, "Überzähliges Argument " + CliQuoted(options.Positional[1]) + "."};
   const Real factor = CliRealOption(options, "factor", 1);
   const Real tolerance = CliRealOption(options, "tolerance", 0.01L);
   Settings.Grenzwert = tolerance;

@@ -24,7 +24,7 @@ int CliRun_series(const CliArgs& args) {
   else if (kindText == "divide")
     kind = SeriesKind::Divide;
   else
-    throw CliError{ExitUsage, "Unbekannte Reihe „" + kindText + "“ (plus, times oder divide)."};
+    throw CliError{ExitUsage, "Unbekannte Reihe " + CliQuoted(kindText) + " (plus, times oder divide)."};
 
   TSettings settings;
   settings.Stellen = CliIntOption(options, "digits", settings.Stellen);

@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
       return ExitUsage;
     }
   }
-  PrintCliError("Unbekannter Befehl „" + name + "“.");
+  PrintCliError("Unbekannter Befehl " + CliQuoted(name) + ".");
   PrintUsage(stderr);
   return ExitUsage;
 }

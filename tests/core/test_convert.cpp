@@ -63,6 +63,15 @@ TEST_F(ConvertTest, TargetFactorZeroWarnsAndAnswersOne) {
   EXPECT_EQ(reporter.warnings.size(), 1u);
 }
 
+// A unit of factor 0 is named in the message, cut short when its name is long.
+TEST_F(ConvertTest, UnusableUnitsAreNamedShort) {
+  EXPECT_EQ(UnusableUnit(kMetre), "");
+  EXPECT_EQ(UnusableUnit(TUnit{0, 0, 0, "Null"}), "Die Einheit „Null“ ist unbrauchbar: ihr Faktor ist 0 (Divisor = 0).");
+  const std::string why = UnusableUnit(TUnit{0, 0, 0, std::string(5000, 'x')});
+  EXPECT_NE(why.find("xxx…“ ist unbrauchbar"), std::string::npos) << why.substr(0, 200);
+  EXPECT_LT(why.size(), 200u);
+}
+
 TEST_F(ConvertTest, ResultTextDifferenceAndLabels) {
   struct Case {
     const char* input;
