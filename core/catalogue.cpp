@@ -275,6 +275,10 @@ void ReadAll(TCatalogue& catalogue, TextFileReader& reader) {
   while (reader.ReadLine(line)) catalogue.AddLine(line);
 }
 
+std::string NoMemoryText(const std::string& fileName) {
+  return "Der Arbeitsspeicher reicht nicht, um die Katalogdatei " + Quoted(fileName) + " zu lesen.";
+}
+
 // Throws the reason why the reader answered false for this file.
 [[noreturn]] void ThrowUnreadable(const TextFileReader& reader, const std::string& fileName) {
   switch (reader.Status()) {
@@ -282,10 +286,9 @@ void ReadAll(TCatalogue& catalogue, TextFileReader& reader) {
       throw CatalogueFileError("Die Datei " + Quoted(fileName) +
                                " ist keine Textdatei und damit kein Einheitenkatalog.");
     case TextFileStatus::TooLarge:
-      throw CatalogueFileError("Die Datei " + Quoted(fileName) + " ist mit " +
-                               FixedText(static_cast<Real>(reader.Size()) / (1 << 20), 1) +
-                               " MB zu groß für einen Einheitenkatalog (höchstens " +
-                               std::to_string(MaxCatalogueBytes >> 20) + " MB).");
+      if (reader.Size() <= MaxCatalogueBytes) throw CatalogueFileError(NoMemoryText(fileName));
+      throw CatalogueFileError("Die Datei " + Quoted(fileName) + " ist mit mehr als " +
+                               std::to_string(MaxCatalogueBytes >> 20) + " MB zu groß für einen Einheitenkatalog.");
     default:
       throw CatalogueFileError(CatalogueMissingText);
   }
@@ -299,8 +302,7 @@ void Loading(TCatalogue& catalogue, const std::string& fileName, Read read) {
     read();
   } catch (const std::bad_alloc&) {
     catalogue = TCatalogue();
-    throw CatalogueFileError("Der Arbeitsspeicher reicht nicht, um die Katalogdatei " + Quoted(fileName) +
-                             " zu lesen.");
+    throw CatalogueFileError(NoMemoryText(fileName));
   }
 }
 
@@ -368,8 +370,12 @@ std::string AppendUnitLine(const TUnit& unit, const std::string& fileName) {
                         " würde größer als " + std::to_string(MaxCatalogueBytes >> 20) +
                         " MB, und so große Kataloge werden nicht gelesen. Die Datei ist unverändert.");
   TextFileWriter file;
-  if (!AppendTextFile(fileName, file, MaxCatalogueBytes))
+  if (!AppendTextFile(fileName, file, MaxCatalogueBytes)) {
+    // Missing, no text or too large is said as when loading; else it could not be replaced.
+    TextFileReader reader;
+    if (!OpenTextFile(fileName, reader, MaxCatalogueBytes)) ThrowUnreadable(reader, fileName);
     throw MensoldeError("Die Datei " + Quoted(fileName) + " kann nicht zum Schreiben geöffnet werden.");
+  }
   // The code page of an old catalogue cannot hold every character; "?" in the name would be
   // a silent change of what the user typed.
   if (file.Encoding() == TextEncoding::Windows1252 &&

@@ -329,7 +329,7 @@ TEST(CatalogueFile, FilesThatAreNoCatalogueAreRefusedWithTheirReason) {
   const std::pair<std::string, const char*> cases[] = {
       {dir.File("mens1.png", "\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\x01\0"s), "ist keine Textdatei"},
       {dir.File("utf16.txt", Utf16("[K]\t1\r\nm\t1\r\n", true).substr(2)), "ist keine Textdatei"},  // no mark
-      {big, "ist mit 16.0 MB zu groß für einen Einheitenkatalog (höchstens 16 MB)"},
+      {big, "ist mit mehr als 16 MB zu groß für einen Einheitenkatalog."},
   };
   for (const auto& [path, reason] : cases) {
     TCatalogue c;
@@ -337,6 +337,14 @@ TEST(CatalogueFile, FilesThatAreNoCatalogueAreRefusedWithTheirReason) {
       LoadCatalogue(c, path);
       ADD_FAILURE() << path;
     } catch (const CatalogueFileError& e) {
+      EXPECT_NE(std::string(e.what()).find(reason), std::string::npos) << e.what();
+    }
+    // Appending to it says the same (to one this large, that it would grow too large).
+    if (path == big) continue;
+    try {
+      AppendUnitLine(TUnit{1, 0, 0, "x"}, path);
+      ADD_FAILURE() << path;
+    } catch (const MensoldeError& e) {
       EXPECT_NE(std::string(e.what()).find(reason), std::string::npos) << e.what();
     }
   }
@@ -455,6 +463,11 @@ TEST(CatalogueFile, AppendRefusesWhatWouldNotReadBackAndLeavesTheFileAlone) {
                             TUnit{1, std::numeric_limits<Real>::quiet_NaN(), 0, "nan"}})
     EXPECT_THROW(AppendUnitLine(unit, path), MensoldeError) << unit.Name;
   EXPECT_EQ(TempDir::Read(path), original);
-  EXPECT_THROW(AppendUnitLine(TUnit{1, 0, 0, "x"}, path + ".fehlt"), MensoldeError);
+  try {
+    AppendUnitLine(TUnit{1, 0, 0, "x"}, path + ".fehlt");
+    ADD_FAILURE();
+  } catch (const MensoldeError& e) {
+    EXPECT_STREQ(e.what(), CatalogueMissingText);
+  }
   EXPECT_FALSE(fs::exists(path + ".fehlt"));
 }
