@@ -160,3 +160,8 @@ TUnit LookupCliUnit(const TCatalogue& catalogue, const TUnitMatcher& matcher, co
   }
   return unit;
 }
+
+void RequireUsableUnits(const TUnit& from, const TUnit& to) {
+  for (const TUnit* unit : {&from, &to})
+    if (std::string why = UnusableUnit(*unit); !why.empty()) throw CliError{ExitBadUnit, why};
+}

@@ -55,6 +55,8 @@ void LoadCliCatalogue(TCatalogue& catalogue, const CliOptions& options);
 // match. The matcher indexes the catalogue once for many lookups.
 TUnit LookupCliUnit(const TCatalogue& catalogue, const TUnitMatcher& matcher, const std::string& text);
 TUnit LookupCliUnit(const TCatalogue& catalogue, const std::string& text);
+// A unit of factor 0 converts everything into one value: throws CliError(ExitBadUnit).
+void RequireUsableUnits(const TUnit& from, const TUnit& to);
 
 // Writes reports to standard error and remembers whether an error was among them.
 class CliReporter : public Reporter {

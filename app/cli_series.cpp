@@ -37,8 +37,7 @@ int CliRun_series(const CliArgs& args) {
   TUnit from = LookupCliUnit(catalogue, options.Positional[2]);
   TUnit to = LookupCliUnit(catalogue, options.Positional[3]);
 
-  if (std::string why = UnusableUnit(from); !why.empty()) throw CliError{ExitBadUnit, why};
-  if (std::string why = UnusableUnit(to); !why.empty()) throw CliError{ExitBadUnit, why};
+  RequireUsableUnits(from, to);
 
   CliReporter reporter;
   // Row by row: --rows has no bound, the memory has.

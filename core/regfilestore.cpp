@@ -1,5 +1,6 @@
 // The settings store as a text file in the registry's export form, so the kinds of the
 // values (number, binary, text) survive exactly and a user can read and edit the file.
+// Value and key names ignore case, as in the registry.
 
 #include <pwd.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <system_error>
 
+#include "core/asciitext.h"
 #include "core/settings.h"
 #include "core/textfile.h"
 
@@ -52,26 +54,11 @@ struct Value {
   std::string text;
 };
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// Value and key names of the registry ignore case.
-bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
-
-std::string Trim(const std::string& s) {
-  size_t b = s.find_first_not_of(" \t");
-  if (b == std::string::npos) return std::string();
-  size_t e = s.find_last_not_of(" \t");
-  return s.substr(b, e - b + 1);
-}
+std::string Trim(std::string_view s) { return std::string(TrimSpaceTab(s)); }
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
-  c = Lower(c);
+  c = LowerAscii(c);
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
 }
@@ -180,7 +167,7 @@ Value ParseData(const std::string& data) {
   }
   auto startsWith = [&data](const char* prefix) {
     size_t n = std::strlen(prefix);
-    return data.size() >= n && SameName(data.substr(0, n), prefix);
+    return data.size() >= n && SameAsciiName(data.substr(0, n), prefix);
   };
   if (startsWith("dword:")) {
     std::string digits = Trim(data.substr(6));
@@ -423,7 +410,7 @@ class RegFileStore : public SettingsStore {
       Item item;
       std::string section;
       if (SectionName(line, section)) {
-        inOurs = SameName(section, kKey);
+        inOurs = SameAsciiName(section, kKey);
         sections_.push_back({items_.size(), inOurs});
       } else if (inOurs && !line.empty() && line[0] == '"') {
         size_t p = 0;
@@ -434,7 +421,7 @@ class RegFileStore : public SettingsStore {
           if (p < line.size() && line[p] == '=') {
             std::string data = Trim(line.substr(p + 1));
             // Long binary values go on over lines that end with a backslash.
-            if (data.size() >= 3 && SameName(data.substr(0, 3), "hex")) {
+            if (data.size() >= 3 && SameAsciiName(data.substr(0, 3), "hex")) {
               std::string ignored;
               bool more = !data.empty() && data.back() == '\\';
               while (more && nextLine(pending)) {
@@ -463,9 +450,9 @@ class RegFileStore : public SettingsStore {
   const Value* Find(const std::string& name) const {
     if (!open_) return nullptr;
     for (const auto& w : written_)
-      if (SameName(w.first, name)) return &w.second;
+      if (SameAsciiName(w.first, name)) return &w.second;
     for (auto it = items_.rbegin(); it != items_.rend(); ++it) {  // the last one counts
-      if (it->ours && SameName(it->ours->name, name))
+      if (it->ours && SameAsciiName(it->ours->name, name))
         return it->ours->value.kind == ValueKind::Deleted ? nullptr : &it->ours->value;
     }
     return nullptr;
@@ -474,7 +461,7 @@ class RegFileStore : public SettingsStore {
   bool Put(const std::string& name, Value v) {
     if (!open_) return false;
     for (auto& w : written_) {
-      if (SameName(w.first, name)) {
+      if (SameAsciiName(w.first, name)) {
         w.second = std::move(v);
         return true;
       }
@@ -488,7 +475,7 @@ class RegFileStore : public SettingsStore {
     std::vector<bool> done(written_.size(), false);
     auto writtenIndex = [this](const std::string& name) -> int {
       for (size_t k = 0; k < written_.size(); ++k)
-        if (SameName(written_[k].first, name)) return static_cast<int>(k);
+        if (SameAsciiName(written_[k].first, name)) return static_cast<int>(k);
       return -1;
     };
     auto appendPending = [&]() {
