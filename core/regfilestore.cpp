@@ -109,48 +109,10 @@ bool ParseHexList(const std::string& s, std::vector<uint8_t>& bytes) {
   }
 }
 
-// UTF-16LE as the registry keeps it; a lone surrogate becomes U+FFFD.
-std::string Utf8FromUtf16Le(const uint8_t* p, size_t size) {
-  std::string out;
-  for (size_t i = 0; i + 1 < size; i += 2) {
-    char32_t c = p[i] | (p[i + 1] << 8);
-    if (c >= 0xD800 && c <= 0xDBFF && i + 3 < size) {
-      char32_t low = p[i + 2] | (p[i + 3] << 8);
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-        i += 2;
-      } else {
-        c = 0xFFFD;
-      }
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    AppendUtf8(out, c);
-  }
-  return out;
-}
-
+// UTF-16LE as the registry keeps it, with its closing zero.
 std::vector<uint8_t> Utf16LeFromUtf8(const std::string& s) {
-  std::vector<uint8_t> out;
-  auto put = [&out](uint32_t u) {
-    out.push_back(static_cast<uint8_t>(u & 0xFF));
-    out.push_back(static_cast<uint8_t>(u >> 8));
-  };
-  for (size_t i = 0; i < s.size();) {
-    char32_t c;
-    const size_t len = DecodeUtf8(s, i, c);
-    if (len == 0) c = 0xFFFD;
-    i += len == 0 ? 1 : len;
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      put(0xD800 + (c >> 10));
-      put(0xDC00 + (c & 0x3FF));
-    } else {
-      put(c);
-    }
-  }
-  put(0);  // the registry keeps the closing zero
-  return out;
+  const std::string units = Utf16FromUtf8(s, TextEncoding::Utf16LE) + std::string(2, '\0');
+  return std::vector<uint8_t>(units.begin(), units.end());
 }
 
 // The data after "=": "text", dword:xxxxxxxx, hex:.., hex(n):.. or - for a deleted value.
@@ -194,7 +156,8 @@ Value ParseData(const std::string& data) {
     std::vector<uint8_t> bytes;
     if (!ParseHexList(data.substr(close + 2), bytes)) return v;
     if (type == 1 || type == 2) {  // text, and expandable text read without expansion
-      std::string text = Utf8FromUtf16Le(bytes.data(), bytes.size());
+      std::string text = Utf8FromUtf16(
+          std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), TextEncoding::Utf16LE);
       while (!text.empty() && text.back() == '\0') text.pop_back();
       v.text = text;
       v.kind = ValueKind::Text;
@@ -252,7 +215,7 @@ bool SectionName(const std::string& line, std::string& name) {
 std::string FileToUtf8(std::string bytes) {
   if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
       static_cast<unsigned char>(bytes[1]) == 0xFE)  // as the registry editor itself writes it
-    return Utf8FromUtf16Le(reinterpret_cast<const uint8_t*>(bytes.data()) + 2, bytes.size() - 2);
+    return Utf8FromUtf16(std::string_view(bytes).substr(2), TextEncoding::Utf16LE);
   if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
   return bytes;
 }

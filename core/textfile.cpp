@@ -125,54 +125,13 @@ size_t EndMarkOffset(const std::string& bytes, TextEncoding e) {
   return bytes.size();
 }
 
-// UTF-16 after its byte order mark up to the end mark; false for a NUL character. Unpaired
-// surrogates and an odd last byte become U+FFFD.
-bool Utf8FromUtf16(const std::string& bytes, TextEncoding e, std::string& out) {
-  const size_t end = EndMarkOffset(bytes, e);
-  out.clear();
-  out.reserve(end);
-  for (size_t i = 2; i < end; i += 2) {
-    if (i + 1 >= end) {
-      AppendUtf8(out, kReplacement);
-      break;
-    }
-    char32_t c = Utf16Unit(bytes, i, e);
-    if (c == 0) return false;
-    if (c >= 0xD800 && c <= 0xDBFF && i + 3 < end) {
-      const char32_t low = Utf16Unit(bytes, i + 2, e);
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-        i += 2;
-      }
-    }
-    AppendUtf8(out, c >= 0xD800 && c <= 0xDFFF ? kReplacement : c);
-  }
-  return true;
-}
-
-std::string Utf16FromUtf8(const std::string& utf8, TextEncoding e) {
-  std::string out;
-  out.reserve(utf8.size() * 2);
-  const auto put = [&](char32_t unit) {
-    const char hi = static_cast<char>(unit >> 8), lo = static_cast<char>(unit & 0xFF);
-    if (e == TextEncoding::Utf16LE) out.append({lo, hi}); else out.append({hi, lo});
-  };
-  for (size_t i = 0; i < utf8.size();) {
-    char32_t c;
-    size_t len = DecodeUtf8(utf8, i, c);
-    if (len == 0) {
-      c = kReplacement;
-      len = 1;
-    }
-    i += len;
-    if (c >= 0x10000) {
-      put(0xD800 + ((c - 0x10000) >> 10));
-      put(0xDC00 + ((c - 0x10000) & 0x3FF));
-    } else {
-      put(c);
-    }
-  }
-  return out;
+// UTF-16 after its byte order mark up to the end mark; false for a NUL character. An odd
+// last byte becomes U+FFFD.
+bool DecodeUtf16File(const std::string& bytes, TextEncoding e, std::string& out) {
+  const size_t end = std::max<size_t>(EndMarkOffset(bytes, e), 2);
+  out = Utf8FromUtf16(std::string_view(bytes).substr(2, end - 2), e);
+  if ((end - 2) % 2 == 1) AppendUtf8(out, kReplacement);
+  return out.find('\0') == std::string::npos;
 }
 
 std::string Encode(const std::string& utf8, TextEncoding e) {
@@ -294,6 +253,52 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
+std::string Utf16FromUtf8(const std::string& utf8, TextEncoding e) {
+  std::string out;
+  out.reserve(utf8.size() * 2);
+  const auto put = [&](char32_t unit) {
+    const char hi = static_cast<char>(unit >> 8), lo = static_cast<char>(unit & 0xFF);
+    if (e == TextEncoding::Utf16LE) out.append({lo, hi}); else out.append({hi, lo});
+  };
+  for (size_t i = 0; i < utf8.size();) {
+    char32_t c;
+    size_t len = DecodeUtf8(utf8, i, c);
+    if (len == 0) {
+      c = kReplacement;
+      len = 1;
+    }
+    i += len;
+    if (c >= 0x10000) {
+      put(0xD800 + ((c - 0x10000) >> 10));
+      put(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      put(c);
+    }
+  }
+  return out;
+}
+
+std::string Utf8FromUtf16(std::string_view units, TextEncoding e) {
+  const auto unit = [units, e](size_t i) -> char32_t {
+    const auto b0 = static_cast<unsigned char>(units[i]), b1 = static_cast<unsigned char>(units[i + 1]);
+    return e == TextEncoding::Utf16LE ? b0 | b1 << 8 : b0 << 8 | b1;
+  };
+  std::string out;
+  out.reserve(units.size());
+  for (size_t i = 0; i + 1 < units.size(); i += 2) {
+    char32_t c = unit(i);
+    if (c >= 0xD800 && c <= 0xDBFF && i + 3 < units.size()) {
+      const char32_t low = unit(i + 2);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+        i += 2;
+      }
+    }
+    AppendUtf8(out, c >= 0xD800 && c <= 0xDFFF ? kReplacement : c);
+  }
+  return out;
+}
+
 // Length of the well-formed UTF-8 sequence at `i` and its code point; 0 when malformed
 // (overlong forms, surrogates and values beyond U+10FFFF included).
 size_t DecodeUtf8(const std::string& s, size_t i, char32_t& c) {
@@ -402,7 +407,7 @@ bool DecodeText(std::string&& bytes, TextFileReader& file) {
   file.status_ = TextFileStatus::NotText;
   file.encoding_ = Utf16Bom(bytes);
   if (IsUtf16(file.encoding_)) {
-    if (!Utf8FromUtf16(bytes, file.encoding_, file.text_)) {
+    if (!DecodeUtf16File(bytes, file.encoding_, file.text_)) {
       file.text_.clear();
       return false;
     }

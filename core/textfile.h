@@ -106,6 +106,12 @@ void AppendUtf8(std::string& out, char32_t c);
 // Length of the well-formed UTF-8 sequence at `i` and its code point; 0 when malformed.
 size_t DecodeUtf8(const std::string& s, size_t i, char32_t& c);
 
+// UTF-16 code units (LE or BE, no byte order mark) as UTF-8: an unpaired surrogate becomes
+// U+FFFD, an odd last byte is left out, NUL characters stay.
+std::string Utf8FromUtf16(std::string_view units, TextEncoding e);
+// UTF-8 as UTF-16 code units without a byte order mark; malformed bytes become U+FFFD.
+std::string Utf16FromUtf8(const std::string& utf8, TextEncoding e);
+
 // Conversions between UTF-8 and Windows-1252 (unmappable characters become "?").
 std::string Utf8FromWindows1252(const std::string& bytes);
 std::string Windows1252FromUtf8(const std::string& utf8);
