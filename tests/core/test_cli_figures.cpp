@@ -126,6 +126,9 @@ TEST_F(CliFigures, FilesTooLargeAreRefusedWithTheirExitCode) {
   EXPECT_EQ(huge.code, 5);
   EXPECT_EQ(huge.err, "mensolde-cli: „huge.txt“: Die Datei ist mit mehr als 16 MB zu groß für eine Figurendatei.\n");
 
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the bound leaves";
+#endif
   std::string many;
   while (many.size() < (size_t{12} << 20)) many += kLine;
   Write("many.txt", many);
