@@ -49,7 +49,7 @@ CliOptions ParseCliOptions(const CliArgs& args, const std::set<std::string>& val
       }
       options.Values[name] = value;
     } else {
-      throw CliError{ExitUsage, "Unbekannte Option „" + arg + "“."};
+      throw CliError{ExitUsage, "Unbekannte Option " + CliQuoted(arg) + "."};
     }
   }
   return options;
@@ -64,7 +64,7 @@ int32_t CliIntOption(const CliOptions& options, const std::string& name, int32_t
       return static_cast<int32_t>(value);
   } catch (const MensoldeError&) {
   }
-  throw CliError{ExitUsage, "Die Option --" + name + " erwartet eine ganze Zahl, nicht „" + it->second + "“."};
+  throw CliError{ExitUsage, "Die Option --" + name + " erwartet eine ganze Zahl, nicht " + CliQuoted(it->second) + "."};
 }
 
 Real CliRealOption(const CliOptions& options, const std::string& name, Real fallback) {
@@ -73,7 +73,7 @@ Real CliRealOption(const CliOptions& options, const std::string& name, Real fall
   try {
     return PlainNumber(it->second);
   } catch (const MensoldeError&) {
-    throw CliError{ExitUsage, "Die Option --" + name + " erwartet eine Zahl, nicht „" + it->second + "“."};
+    throw CliError{ExitUsage, "Die Option --" + name + " erwartet eine Zahl, nicht " + CliQuoted(it->second) + "."};
   }
 }
 
@@ -84,12 +84,14 @@ std::string TrimBlanks(const std::string& text) {
   return text.substr(begin, end - begin);
 }
 
+std::string CliQuoted(const std::string& text) { return "„" + ShortenedText(text) + "“"; }
+
 Real ReadCliValue(const std::string& text) {
   try {
     return MixedToFloat(TrimBlanks(text));
   } catch (const MensoldeError&) {
     std::string hint = text.find(',') != std::string::npos ? " (Dezimaltrennzeichen ist der Punkt)" : "";
-    throw CliError{ExitBadValue, "Der Wert „" + text + "“ ist keine gültige Zahl" + hint + "."};
+    throw CliError{ExitBadValue, "Der Wert " + CliQuoted(text) + " ist keine gültige Zahl" + hint + "."};
   }
 }
 
@@ -113,13 +115,13 @@ int MatchedUnit(const TUnitMatcher& matcher, const std::string& text, const TCat
   std::vector<int> found = matcher.FindNamed(text);
   if (found.size() != 1) found = matcher.Find(text);
   if (found.size() == 1) return found.front();
-  if (found.empty()) throw RangeError("Die Einheit „" + text + "“ steht nicht im Katalog.");
+  if (found.empty()) throw RangeError("Die Einheit " + CliQuoted(text) + " steht nicht im Katalog.");
   constexpr size_t kListed = 10;
   std::string list;
   for (size_t i = 0; i < found.size() && i < kListed; ++i)
-    list += (i ? ", „" : "„") + std::string(catalogue.EntryText(found[i])) + "“";
+    list += (i ? ", " : "") + CliQuoted(std::string(catalogue.EntryText(found[i])));
   if (found.size() > kListed) list += " und " + std::to_string(found.size() - kListed) + " weitere";
-  throw RangeError("„" + text + "“ passt auf " + std::to_string(found.size()) + " Einheiten: " + list +
+  throw RangeError(CliQuoted(text) + " passt auf " + std::to_string(found.size()) + " Einheiten: " + list +
                    ". Bitte genauer angeben.");
 }
 
@@ -157,4 +159,9 @@ TUnit LookupCliUnit(const TCatalogue& catalogue, const TUnitMatcher& matcher, co
     throw CliError{ExitBadUnit, e.what()};
   }
   return unit;
+}
+
+void RequireUsableUnits(const TUnit& from, const TUnit& to) {
+  for (const TUnit* unit : {&from, &to})
+    if (std::string why = UnusableUnit(*unit); !why.empty()) throw CliError{ExitBadUnit, why};
 }

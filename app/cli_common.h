@@ -12,7 +12,16 @@
 
 using CliArgs = std::vector<std::string>;
 
-enum CliExit { ExitOk = 0, ExitUsage = 1, ExitBadValue = 2, ExitBadUnit = 3, ExitBadCatalogue = 4 };
+enum CliExit {
+  ExitOk = 0,
+  ExitUsage = 1,
+  ExitBadValue = 2,
+  ExitBadUnit = 3,
+  ExitBadCatalogue = 4,
+  ExitCannotOpenFigures = 5,
+  ExitUnknownType = 6,
+  ExitCannotSave = 7,
+};
 
 // Ends a subcommand: the message goes to standard error, the code is the exit code.
 struct CliError {
@@ -34,6 +43,8 @@ int32_t CliIntOption(const CliOptions& options, const std::string& name, int32_t
 Real CliRealOption(const CliOptions& options, const std::string& name, Real fallback);
 
 std::string TrimBlanks(const std::string& text);
+// A typed text or a name as messages quote it: „…“, cut short when long.
+std::string CliQuoted(const std::string& text);
 // A value read as the input line reads it; throws CliError(ExitBadValue).
 Real ReadCliValue(const std::string& text);
 // Throws CliError(ExitBadCatalogue).
@@ -44,6 +55,8 @@ void LoadCliCatalogue(TCatalogue& catalogue, const CliOptions& options);
 // match. The matcher indexes the catalogue once for many lookups.
 TUnit LookupCliUnit(const TCatalogue& catalogue, const TUnitMatcher& matcher, const std::string& text);
 TUnit LookupCliUnit(const TCatalogue& catalogue, const std::string& text);
+// A unit of factor 0 converts everything into one value: throws CliError(ExitBadUnit).
+void RequireUsableUnits(const TUnit& from, const TUnit& to);
 
 // Writes reports to standard error and remembers whether an error was among them.
 class CliReporter : public Reporter {

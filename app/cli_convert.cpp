@@ -15,11 +15,9 @@ extern const char* const CliUsage_convert =
 
 namespace {
 
-// A unit of factor 0 converts everything into one value: unusable, not a result.
 // A result beyond the range of extended reals is no value.
 CalcResult CheckedCalculate(Real value, const TUnit& from, const TUnit& to, const TSettings& settings) {
-  for (const TUnit* unit : {&from, &to})
-    if (std::string why = UnusableUnit(*unit); !why.empty()) throw CliError{ExitBadUnit, why};
+  RequireUsableUnits(from, to);
   try {
     return Calculate(value, from, to, settings);
   } catch (const MensoldeError& e) {

@@ -17,8 +17,6 @@ extern const char* const CliUsage_figures =
 
 namespace {
 
-enum FiguresExit { ExitCannotOpen = 5, ExitUnknownType = 6, ExitCannotSave = 7 };
-
 std::string WithLineEnds(const std::string& text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -38,7 +36,7 @@ int CliRun_figures(const CliArgs& args) {
   }
   if (options.Positional.empty()) throw CliError{ExitUsage, "Die Figurendatei fehlt."};
   if (options.Positional.size() > 1)
-    throw CliError{ExitUsage, "Überzähliges Argument „" + options.Positional[1] + "“."};
+    throw CliError{ExitUsage, "Überzähliges Argument " + CliQuoted(options.Positional[1]) + "."};
   const Real factor = CliRealOption(options, "factor", 1);
   const Real tolerance = CliRealOption(options, "tolerance", 0.01L);
   Settings.Grenzwert = tolerance;
@@ -48,9 +46,11 @@ int CliRun_figures(const CliArgs& args) {
   TObjList list;
   TLoadReport report;
   const TLoadResult loaded = LoadFigures(options.Positional[0], list, report);
-  if (loaded == TLoadResult::CannotOpen) throw CliError{ExitCannotOpen, FigFileCannotOpen};
+  if (loaded == TLoadResult::CannotOpen) throw CliError{ExitCannotOpenFigures, FigFileCannotOpen};
   if (loaded == TLoadResult::NotFigures)
-    throw CliError{ExitCannotOpen, "„" + options.Positional[0] + "“: " + FigFileNotFigures};
+    throw CliError{ExitCannotOpenFigures, "„" + options.Positional[0] + "“: " + FigFileNotFigures};
+  if (loaded == TLoadResult::TooLarge)
+    throw CliError{ExitCannotOpenFigures, "„" + options.Positional[0] + "“: " + FigFileTooLarge};
   for (const std::string& line : LoadReportLines(report)) PrintCliError(line);
   list.ResetList();  // as the overlay's redraw: every figure ready, its text built
   for (int32_t i = 0; i < list.Count(); ++i) {

@@ -24,7 +24,7 @@ int CliRun_series(const CliArgs& args) {
   else if (kindText == "divide")
     kind = SeriesKind::Divide;
   else
-    throw CliError{ExitUsage, "Unbekannte Reihe „" + kindText + "“ (plus, times oder divide)."};
+    throw CliError{ExitUsage, "Unbekannte Reihe " + CliQuoted(kindText) + " (plus, times oder divide)."};
 
   TSettings settings;
   settings.Stellen = CliIntOption(options, "digits", settings.Stellen);
@@ -37,8 +37,7 @@ int CliRun_series(const CliArgs& args) {
   TUnit from = LookupCliUnit(catalogue, options.Positional[2]);
   TUnit to = LookupCliUnit(catalogue, options.Positional[3]);
 
-  if (std::string why = UnusableUnit(from); !why.empty()) throw CliError{ExitBadUnit, why};
-  if (std::string why = UnusableUnit(to); !why.empty()) throw CliError{ExitBadUnit, why};
+  RequireUsableUnits(from, to);
 
   CliReporter reporter;
   // Row by row: --rows has no bound, the memory has.

@@ -13,7 +13,7 @@ int CliRun_units(const CliArgs& args) {
     return ExitOk;
   }
   if (!options.Positional.empty())
-    throw CliError{ExitUsage, "Überzähliges Argument „" + options.Positional[0] + "“."};
+    throw CliError{ExitUsage, "Überzähliges Argument " + CliQuoted(options.Positional[0]) + "."};
   TCatalogue catalogue;
   LoadCliCatalogue(catalogue, options);
   for (int i = 0; i < catalogue.Count(); ++i)

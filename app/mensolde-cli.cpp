@@ -3,20 +3,22 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <string>
 
 #include "app/cli_common.h"
 
 // Each subcommand NAME lives in app/cli_NAME.cpp as
 //   int CliRun_NAME(const CliArgs& args);  extern const char* const CliUsage_NAME;
-// One line of this list adds one.
-#define MENSOLDE_CLI_COMMANDS(X) \
-  X(convert)                     \
-  X(series)                      \
-  X(units)                       \
-  X(figures)
+// One line of this list adds one, with the file it reads and the exit code for that file
+// when it does not fit into memory.
+#define MENSOLDE_CLI_COMMANDS(X)                          \
+  X(convert, "der Einheitenkatalog", ExitBadCatalogue)    \
+  X(series, "der Einheitenkatalog", ExitBadCatalogue)     \
+  X(units, "der Einheitenkatalog", ExitBadCatalogue)      \
+  X(figures, "die Figurendatei", ExitCannotOpenFigures)
 
-#define MENSOLDE_DECLARE_COMMAND(name)     \
+#define MENSOLDE_DECLARE_COMMAND(name, reads, memoryExit) \
   int CliRun_##name(const CliArgs& args); \
   extern const char* const CliUsage_##name;
 MENSOLDE_CLI_COMMANDS(MENSOLDE_DECLARE_COMMAND)
@@ -27,9 +29,11 @@ struct Command {
   const char* Name;
   int (*Run)(const CliArgs&);
   const char* Usage;
+  const char* Reads;
+  int MemoryExit;
 };
 
-#define MENSOLDE_COMMAND_ROW(name) {#name, CliRun_##name, CliUsage_##name},
+#define MENSOLDE_COMMAND_ROW(name, reads, memoryExit) {#name, CliRun_##name, CliUsage_##name, reads, memoryExit},
 const Command commands[] = {MENSOLDE_CLI_COMMANDS(MENSOLDE_COMMAND_ROW)};
 
 void PrintUsage(std::FILE* out) {
@@ -57,12 +61,15 @@ int main(int argc, char** argv) {
       PrintCliError(e.Message);
       if (e.Code == ExitUsage) std::fprintf(stderr, "%s\n", command.Usage);
       return e.Code;
+    } catch (const std::bad_alloc&) {
+      PrintCliError(std::string("Zu wenig Arbeitsspeicher: ") + command.Reads + " ist zu groß.");
+      return command.MemoryExit;
     } catch (const std::exception& e) {
       PrintCliError(e.what());
       return ExitUsage;
     }
   }
-  PrintCliError("Unbekannter Befehl „" + name + "“.");
+  PrintCliError("Unbekannter Befehl " + CliQuoted(name) + ".");
   PrintUsage(stderr);
   return ExitUsage;
 }

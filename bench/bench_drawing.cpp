@@ -76,7 +76,8 @@ void BM_SaveLoad(benchmark::State& state) {
     if (save && SaveFigures(path, list) != TSaveResult::Ok) state.SkipWithError("save failed");
     if (!load) continue;
     auto loaded = std::make_unique<TObjList>();
-    if (LoadFigures(path, *loaded) != TLoadResult::Ok || loaded->Count() != list.Count())
+    TLoadReport report;
+    if (LoadFigures(path, *loaded, report) != TLoadResult::Ok || loaded->Count() != list.Count())
       state.SkipWithError("load failed");
     state.PauseTiming();  // freeing the loaded figures is not part of loading
     loaded.reset();

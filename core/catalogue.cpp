@@ -275,6 +275,10 @@ void ReadAll(TCatalogue& catalogue, TextFileReader& reader) {
   while (reader.ReadLine(line)) catalogue.AddLine(line);
 }
 
+std::string NoMemoryText(const std::string& fileName) {
+  return "Der Arbeitsspeicher reicht nicht, um die Katalogdatei " + Quoted(fileName) + " zu lesen.";
+}
+
 // Throws the reason why the reader answered false for this file.
 [[noreturn]] void ThrowUnreadable(const TextFileReader& reader, const std::string& fileName) {
   switch (reader.Status()) {
@@ -282,10 +286,9 @@ void ReadAll(TCatalogue& catalogue, TextFileReader& reader) {
       throw CatalogueFileError("Die Datei " + Quoted(fileName) +
                                " ist keine Textdatei und damit kein Einheitenkatalog.");
     case TextFileStatus::TooLarge:
-      throw CatalogueFileError("Die Datei " + Quoted(fileName) + " ist mit " +
-                               FixedText(static_cast<Real>(reader.Size()) / (1 << 20), 1) +
-                               " MB zu groß für einen Einheitenkatalog (höchstens " +
-                               std::to_string(MaxCatalogueBytes >> 20) + " MB).");
+      if (reader.Size() <= MaxCatalogueBytes) throw CatalogueFileError(NoMemoryText(fileName));
+      throw CatalogueFileError("Die Datei " + Quoted(fileName) + " ist mit mehr als " +
+                               std::to_string(MaxCatalogueBytes >> 20) + " MB zu groß für einen Einheitenkatalog.");
     default:
       throw CatalogueFileError(CatalogueMissingText);
   }
@@ -299,27 +302,34 @@ void Loading(TCatalogue& catalogue, const std::string& fileName, Read read) {
     read();
   } catch (const std::bad_alloc&) {
     catalogue = TCatalogue();
-    throw CatalogueFileError("Der Arbeitsspeicher reicht nicht, um die Katalogdatei " + Quoted(fileName) +
-                             " zu lesen.");
+    throw CatalogueFileError(NoMemoryText(fileName));
   }
 }
 
-// 18 significant digits, which the catalogue reader reads back as the same value: fixed
-// notation where 30 decimals hold all of them, an exponent for very small and large values.
+// The fewest significant digits (at most 21) that read back as the same 80-bit value:
+// fixed notation from 1e-12 to below 1e18, an exponent beyond.
 std::string CatalogueNumberText(Real x) {
-  const Real magnitude = std::fabs(x);
-  if (x == 0 || (magnitude >= 1e-12L && magnitude < 1e18L)) {
-    std::string text = FixedText(x, 30);
-    TrimZeros(text);
-    return text;
-  }
+  if (x == 0) return "0";
   char buf[64];
-  const auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 17);
+  const auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
   const std::string text(buf, res.ptr);
   const size_t e = text.find('e');
-  std::string mantissa = text.substr(0, e);
-  TrimZeros(mantissa);
-  return mantissa + "E" + text.substr(e + 1);
+  const int exponent = std::stoi(text.substr(e + 1));
+  const bool negative = text[0] == '-';
+  std::string digits = text.substr(negative ? 1 : 0, e - (negative ? 1 : 0));
+  if (digits.size() > 1) digits.erase(1, 1);  // the point
+  const Real magnitude = std::fabs(x);
+  if (magnitude < 1e-12L || magnitude >= 1e18L) {
+    std::string mantissa = digits.substr(0, 1) + "." + digits.substr(1);
+    TrimZeros(mantissa);
+    return (negative ? "-" : "") + mantissa + "E" + (exponent < 0 ? "-" : "+") +
+           (std::abs(exponent) < 10 ? "0" : "") + std::to_string(std::abs(exponent));
+  }
+  if (exponent >= static_cast<int>(digits.size())) digits.append(exponent + 1 - digits.size(), '0');
+  std::string plain = exponent >= 0 ? digits.substr(0, exponent + 1) + "." + digits.substr(exponent + 1)
+                                    : "0." + std::string(-exponent - 1, '0') + digits;
+  TrimZeros(plain);
+  return (negative ? "-" : "") + plain;
 }
 
 }  // namespace
@@ -368,8 +378,12 @@ std::string AppendUnitLine(const TUnit& unit, const std::string& fileName) {
                         " würde größer als " + std::to_string(MaxCatalogueBytes >> 20) +
                         " MB, und so große Kataloge werden nicht gelesen. Die Datei ist unverändert.");
   TextFileWriter file;
-  if (!AppendTextFile(fileName, file, MaxCatalogueBytes))
+  if (!AppendTextFile(fileName, file, MaxCatalogueBytes)) {
+    // Missing, no text or too large is said as when loading; else it could not be replaced.
+    TextFileReader reader;
+    if (!OpenTextFile(fileName, reader, MaxCatalogueBytes)) ThrowUnreadable(reader, fileName);
     throw MensoldeError("Die Datei " + Quoted(fileName) + " kann nicht zum Schreiben geöffnet werden.");
+  }
   // The code page of an old catalogue cannot hold every character; "?" in the name would be
   // a silent change of what the user typed.
   if (file.Encoding() == TextEncoding::Windows1252 &&

@@ -49,7 +49,7 @@ Real Convert(const TUnit& from, const TUnit& to, Real x) {
 
 std::string UnusableUnit(const TUnit& unit) {
   if (unit.Factor != 0) return std::string();
-  return "Die Einheit „" + unit.Name + "“ ist unbrauchbar: ihr Faktor ist 0 (Divisor = 0).";
+  return "Die Einheit „" + ShortenedText(unit.Name) + "“ ist unbrauchbar: ihr Faktor ist 0 (Divisor = 0).";
 }
 
 CalcResult Calculate(Real value, const TUnit& from, const TUnit& to, const TSettings& settings) {

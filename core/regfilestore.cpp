@@ -1,9 +1,8 @@
 // The settings store as a text file in the registry's export form, so the kinds of the
 // values (number, binary, text) survive exactly and a user can read and edit the file.
+// Value and key names ignore case, as in the registry.
 
-#include <fcntl.h>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,8 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
+#include "core/asciitext.h"
 #include "core/settings.h"
 #include "core/textfile.h"
 
@@ -22,8 +23,9 @@ namespace fs = std::filesystem;
 
 const char kHeader[] = "Windows Registry Editor Version 5.00";
 const char kKey[] = "HKEY_CURRENT_USER\\Software\\Harlund\\Mensolde";
-// A real settings file holds a few kilobytes.
-constexpr size_t kMaxFileBytes = size_t{64} << 20;
+// A real settings file holds a few kilobytes; this bound keeps the parsed form of any file
+// to some tens of megabytes.
+constexpr size_t kMaxFileBytes = size_t{1} << 20;
 
 // Why a file operation failed, in the user's words.
 std::string Reason(int error) {
@@ -52,26 +54,11 @@ struct Value {
   std::string text;
 };
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// Value and key names of the registry ignore case.
-bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
-
-std::string Trim(const std::string& s) {
-  size_t b = s.find_first_not_of(" \t");
-  if (b == std::string::npos) return std::string();
-  size_t e = s.find_last_not_of(" \t");
-  return s.substr(b, e - b + 1);
-}
+std::string Trim(std::string_view s) { return std::string(TrimSpaceTab(s)); }
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
-  c = Lower(c);
+  c = LowerAscii(c);
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
 }
@@ -122,48 +109,10 @@ bool ParseHexList(const std::string& s, std::vector<uint8_t>& bytes) {
   }
 }
 
-// UTF-16LE as the registry keeps it; a lone surrogate becomes U+FFFD.
-std::string Utf8FromUtf16Le(const uint8_t* p, size_t size) {
-  std::string out;
-  for (size_t i = 0; i + 1 < size; i += 2) {
-    char32_t c = p[i] | (p[i + 1] << 8);
-    if (c >= 0xD800 && c <= 0xDBFF && i + 3 < size) {
-      char32_t low = p[i + 2] | (p[i + 3] << 8);
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-        i += 2;
-      } else {
-        c = 0xFFFD;
-      }
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    AppendUtf8(out, c);
-  }
-  return out;
-}
-
+// UTF-16LE as the registry keeps it, with its closing zero.
 std::vector<uint8_t> Utf16LeFromUtf8(const std::string& s) {
-  std::vector<uint8_t> out;
-  auto put = [&out](uint32_t u) {
-    out.push_back(static_cast<uint8_t>(u & 0xFF));
-    out.push_back(static_cast<uint8_t>(u >> 8));
-  };
-  for (size_t i = 0; i < s.size();) {
-    char32_t c;
-    const size_t len = DecodeUtf8(s, i, c);
-    if (len == 0) c = 0xFFFD;
-    i += len == 0 ? 1 : len;
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      put(0xD800 + (c >> 10));
-      put(0xDC00 + (c & 0x3FF));
-    } else {
-      put(c);
-    }
-  }
-  put(0);  // the registry keeps the closing zero
-  return out;
+  const std::string units = Utf16FromUtf8(s, TextEncoding::Utf16LE) + std::string(2, '\0');
+  return std::vector<uint8_t>(units.begin(), units.end());
 }
 
 // The data after "=": "text", dword:xxxxxxxx, hex:.., hex(n):.. or - for a deleted value.
@@ -180,7 +129,7 @@ Value ParseData(const std::string& data) {
   }
   auto startsWith = [&data](const char* prefix) {
     size_t n = std::strlen(prefix);
-    return data.size() >= n && SameName(data.substr(0, n), prefix);
+    return data.size() >= n && SameAsciiName(data.substr(0, n), prefix);
   };
   if (startsWith("dword:")) {
     std::string digits = Trim(data.substr(6));
@@ -207,7 +156,8 @@ Value ParseData(const std::string& data) {
     std::vector<uint8_t> bytes;
     if (!ParseHexList(data.substr(close + 2), bytes)) return v;
     if (type == 1 || type == 2) {  // text, and expandable text read without expansion
-      std::string text = Utf8FromUtf16Le(bytes.data(), bytes.size());
+      std::string text = Utf8FromUtf16(
+          std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), TextEncoding::Utf16LE);
       while (!text.empty() && text.back() == '\0') text.pop_back();
       v.text = text;
       v.kind = ValueKind::Text;
@@ -265,7 +215,7 @@ bool SectionName(const std::string& line, std::string& name) {
 std::string FileToUtf8(std::string bytes) {
   if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
       static_cast<unsigned char>(bytes[1]) == 0xFE)  // as the registry editor itself writes it
-    return Utf8FromUtf16Le(reinterpret_cast<const uint8_t*>(bytes.data()) + 2, bytes.size() - 2);
+    return Utf8FromUtf16(std::string_view(bytes).substr(2), TextEncoding::Utf16LE);
   if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
   return bytes;
 }
@@ -347,12 +297,15 @@ class RegFileStore : public SettingsStore {
   }
 
  private:
-  // One logical line of the file, kept as written so that unknown lines survive a save.
-  struct Item {
-    std::string raw;
-    bool ours = false;  // a value line of our key
+  struct OurValue {
     std::string name;
     Value value;
+  };
+  // One logical line of the file, kept as written so that unknown lines survive a save;
+  // small, as a file may hold a great many of them.
+  struct Item {
+    std::string raw;
+    std::unique_ptr<OurValue> ours;  // for a value line of our key
   };
 
   // A missing file is an empty store; a file that exists but cannot be read is not opened,
@@ -398,51 +351,61 @@ class RegFileStore : public SettingsStore {
   }
 
   void Parse(const std::string& text) {
-    std::vector<std::string> lines;
     size_t start = 0;
-    while (start < text.size()) {
+    // The next line without its line end; false past the last.
+    auto nextLine = [&text, &start](std::string& line) {
+      if (start >= text.size()) return false;
       size_t end = text.find('\n', start);
       if (end == std::string::npos) end = text.size();
-      size_t cut = end > start && text[end - 1] == '\r' ? end - 1 : end;
-      lines.emplace_back(text, start, cut - start);
+      const size_t cut = end > start && text[end - 1] == '\r' ? end - 1 : end;
+      line.assign(text, start, cut - start);
       start = end + 1;
-    }
-    items_.reserve(lines.size());
+      return true;
+    };
     bool inOurs = false;
-    for (size_t i = 0; i < lines.size(); ++i) {
-      const size_t first = i;
+    std::string line, pending;
+    bool havePending = false;
+    while (havePending || nextLine(line)) {
+      if (havePending) {
+        line = std::move(pending);
+        havePending = false;
+      }
       Item item;
-      std::string section, continued;
-      if (SectionName(lines[i], section)) {
-        inOurs = SameName(section, kKey);
+      std::string section;
+      if (SectionName(line, section)) {
+        inOurs = SameAsciiName(section, kKey);
         sections_.push_back({items_.size(), inOurs});
-      } else if (inOurs && !lines[i].empty() && lines[i][0] == '"') {
+      } else if (inOurs && !line.empty() && line[0] == '"') {
         size_t p = 0;
         std::string name;
-        if (ParseQuoted(lines[i], p, name)) {
-          while (p < lines[i].size() && (lines[i][p] == ' ' || lines[i][p] == '\t')) ++p;
-          if (p < lines[i].size() && lines[i][p] == '=') {
-            std::string data = Trim(lines[i].substr(p + 1));
+        if (ParseQuoted(line, p, name)) {
+          auto ours = std::make_unique<OurValue>();
+          while (p < line.size() && (line[p] == ' ' || line[p] == '\t')) ++p;
+          if (p < line.size() && line[p] == '=') {
+            std::string data = Trim(line.substr(p + 1));
             // Long binary values go on over lines that end with a backslash.
-            if (data.size() >= 3 && SameName(data.substr(0, 3), "hex")) {
+            if (data.size() >= 3 && SameAsciiName(data.substr(0, 3), "hex")) {
               std::string ignored;
               bool more = !data.empty() && data.back() == '\\';
-              while (more && i + 1 < lines.size() && !SectionName(lines[i + 1], ignored)) {
+              while (more && nextLine(pending)) {
+                if (SectionName(pending, ignored)) {
+                  havePending = true;
+                  break;
+                }
                 data.pop_back();
-                std::string next = Trim(lines[++i]);
-                continued += "\n" + lines[i];
+                std::string next = Trim(pending);
+                line += "\n" + pending;
                 data += next;
                 more = !next.empty() && next.back() == '\\';  // a blank line always ends it
               }
             }
-            item.value = ParseData(data);
+            ours->value = ParseData(data);
           }
-          item.ours = true;
-          item.name = name;
+          ours->name = std::move(name);
+          item.ours = std::move(ours);
         }
       }
-      item.raw = std::move(lines[first]);
-      item.raw += continued;
+      item.raw = std::move(line);
       items_.push_back(std::move(item));
     }
   }
@@ -450,10 +413,10 @@ class RegFileStore : public SettingsStore {
   const Value* Find(const std::string& name) const {
     if (!open_) return nullptr;
     for (const auto& w : written_)
-      if (SameName(w.first, name)) return &w.second;
+      if (SameAsciiName(w.first, name)) return &w.second;
     for (auto it = items_.rbegin(); it != items_.rend(); ++it) {  // the last one counts
-      if (it->ours && SameName(it->name, name))
-        return it->value.kind == ValueKind::Deleted ? nullptr : &it->value;
+      if (it->ours && SameAsciiName(it->ours->name, name))
+        return it->ours->value.kind == ValueKind::Deleted ? nullptr : &it->ours->value;
     }
     return nullptr;
   }
@@ -461,7 +424,7 @@ class RegFileStore : public SettingsStore {
   bool Put(const std::string& name, Value v) {
     if (!open_) return false;
     for (auto& w : written_) {
-      if (SameName(w.first, name)) {
+      if (SameAsciiName(w.first, name)) {
         w.second = std::move(v);
         return true;
       }
@@ -475,7 +438,7 @@ class RegFileStore : public SettingsStore {
     std::vector<bool> done(written_.size(), false);
     auto writtenIndex = [this](const std::string& name) -> int {
       for (size_t k = 0; k < written_.size(); ++k)
-        if (SameName(written_[k].first, name)) return static_cast<int>(k);
+        if (SameAsciiName(written_[k].first, name)) return static_cast<int>(k);
       return -1;
     };
     auto appendPending = [&]() {
@@ -514,7 +477,7 @@ class RegFileStore : public SettingsStore {
       }
       const Item& item = items_[i];
       if (item.ours) {
-        int k = writtenIndex(item.name);
+        int k = writtenIndex(item.ours->name);
         if (k >= 0) {
           if (!done[k] && written_[k].second.kind != ValueKind::Deleted)
             out.push_back(FormatValue(written_[k].first, written_[k].second));
@@ -536,52 +499,20 @@ class RegFileStore : public SettingsStore {
     return text;
   }
 
-  // The whole file goes to a temporary file in the same folder, reaches the disk, and then
-  // replaces the old one in one step: a crash or a full disk leaves the old file or the new.
+  // Written whole or not at all, as every file of the program; only its owner may read it.
+  // A link the user made (dotfiles) stays, and what it points to is replaced.
   bool Save() {
+    const std::string text = Render();
     if (memory_) {
-      *memory_ = Render();
+      *memory_ = text;
       return true;
     }
-    auto fail = [this](const std::string& reason) {
-      failure_ = "„" + path_ + "“ kann nicht geschrieben werden (" + reason + ")";
-      return false;
-    };
     std::error_code ec;
-    fs::path target = path_;
-    // Keep a link the user made (dotfiles); replace what it points to, even if not there yet.
-    for (int hops = 0; fs::is_symlink(target, ec); ++hops) {
-      fs::path link = fs::read_symlink(target, ec);
-      if (ec || hops == 40) return fail(ec ? Reason(ec.value()) : Reason(ELOOP));
-      target = link.is_absolute() ? link : target.parent_path() / link;
-    }
-    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-    std::string tmpl = target.string() + ".XXXXXX";
-    int fd = mkstemp(tmpl.data());
-    if (fd < 0) return fail(Reason(errno));
-    fchmod(fd, S_IRUSR | S_IWUSR);
-    const std::string text = Render();
-    int error = 0;
-    for (size_t done = 0; !error && done < text.size();) {
-      ssize_t n = write(fd, text.data() + done, text.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) error = n < 0 ? errno : ENOSPC;
-      else done += static_cast<size_t>(n);
-    }
-    if (!error && fsync(fd) != 0) error = errno;
-    if (close(fd) != 0 && !error) error = errno;
-    if (!error && std::rename(tmpl.c_str(), target.c_str()) != 0) error = errno;
-    if (error) {
-      unlink(tmpl.c_str());
-      return fail(Reason(error));
-    }
-    // Make the rename itself durable.
-    if (int dir = ::open(target.has_parent_path() ? target.parent_path().c_str() : ".", O_RDONLY | O_DIRECTORY);
-        dir >= 0) {
-      fsync(dir);
-      close(dir);
-    }
-    return true;
+    if (const fs::path folder = fs::path(path_).parent_path(); !folder.empty()) fs::create_directories(folder, ec);
+    TextFileWriter file;
+    if (CreateTextFile(path_, file, TextEncoding::Utf8, 0600) && file.Write(text) && file.Close()) return true;
+    failure_ = "„" + path_ + "“ kann nicht geschrieben werden (" + Reason(file.Error()) + ")";
+    return false;
   }
 
   std::string path_;

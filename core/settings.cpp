@@ -125,9 +125,9 @@ bool ReadSetting(SettingsStore& store, const Setting& s, TSettings& settings, st
       std::string text;
       if (!store.ReadString(s.name, text)) return false;
       if (text.size() > MaxSettingText) {
-        refused = std::string("„") + s.name + "“ ist mit " + std::to_string(text.size()) + " Zeichen länger als " +
+        refused = std::string("„") + s.name + "“ ist mit " + std::to_string(text.size()) + " Bytes länger als " +
                   (s.kind == Kind::Text ? "jeder Dateiname" : "jeder Name einer Einheit") + " (höchstens " +
-                  std::to_string(MaxSettingText) + ") und wird nicht verwendet.";
+                  std::to_string(MaxSettingText) + " Bytes) und wird nicht verwendet.";
         return false;
       }
       if (s.kind == Kind::Name)

@@ -50,6 +50,14 @@ int StoredUnitIndex(const TCatalogue& catalogue, int index, const std::optional<
   return found >= 0 ? found : index;
 }
 
+void FindStoredUnitPair(const TCatalogue& catalogue, int& from, const std::optional<std::string>& fromName, int& to,
+                        const std::optional<std::string>& toName, const std::string& editionMapFile) {
+  EditionMap firstEdition;
+  if (!fromName && !toName) firstEdition = ReadEditionMap(catalogue, editionMapFile);
+  from = StoredUnitIndex(catalogue, from, fromName, firstEdition);
+  to = StoredUnitIndex(catalogue, to, toName, firstEdition);
+}
+
 std::optional<std::string> StoredUnitName(const TCatalogue& catalogue, int index) {
   try {
     return std::string(catalogue.EntryText(catalogue.ResolveUnitIndex(index)));

@@ -31,3 +31,10 @@ int StoredUnitIndex(const TCatalogue& catalogue, int index, const std::optional<
 // The name to store beside an index: that of the unit it stands for; none when it stands
 // for no unit.
 std::optional<std::string> StoredUnitName(const TCatalogue& catalogue, int index);
+
+// Both stored units (settings Von and Zu with their names). A store is of the first
+// edition only when it holds neither name: one that lost a single name (refused when read,
+// deleted by hand) is current, and that index is kept as it stands.
+void FindStoredUnitPair(const TCatalogue& catalogue, int& from, const std::optional<std::string>& fromName, int& to,
+                        const std::optional<std::string>& toName,
+                        const std::string& editionMapFile = EditionMapFileName);

@@ -9,8 +9,10 @@
 #include <bit>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <new>
 
 namespace {
 
@@ -123,54 +125,13 @@ size_t EndMarkOffset(const std::string& bytes, TextEncoding e) {
   return bytes.size();
 }
 
-// UTF-16 after its byte order mark up to the end mark; false for a NUL character. Unpaired
-// surrogates and an odd last byte become U+FFFD.
-bool Utf8FromUtf16(const std::string& bytes, TextEncoding e, std::string& out) {
-  const size_t end = EndMarkOffset(bytes, e);
-  out.clear();
-  out.reserve(end);
-  for (size_t i = 2; i < end; i += 2) {
-    if (i + 1 >= end) {
-      AppendUtf8(out, kReplacement);
-      break;
-    }
-    char32_t c = Utf16Unit(bytes, i, e);
-    if (c == 0) return false;
-    if (c >= 0xD800 && c <= 0xDBFF && i + 3 < end) {
-      const char32_t low = Utf16Unit(bytes, i + 2, e);
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-        i += 2;
-      }
-    }
-    AppendUtf8(out, c >= 0xD800 && c <= 0xDFFF ? kReplacement : c);
-  }
-  return true;
-}
-
-std::string Utf16FromUtf8(const std::string& utf8, TextEncoding e) {
-  std::string out;
-  out.reserve(utf8.size() * 2);
-  const auto put = [&](char32_t unit) {
-    const char hi = static_cast<char>(unit >> 8), lo = static_cast<char>(unit & 0xFF);
-    if (e == TextEncoding::Utf16LE) out.append({lo, hi}); else out.append({hi, lo});
-  };
-  for (size_t i = 0; i < utf8.size();) {
-    char32_t c;
-    size_t len = DecodeUtf8(utf8, i, c);
-    if (len == 0) {
-      c = kReplacement;
-      len = 1;
-    }
-    i += len;
-    if (c >= 0x10000) {
-      put(0xD800 + ((c - 0x10000) >> 10));
-      put(0xDC00 + ((c - 0x10000) & 0x3FF));
-    } else {
-      put(c);
-    }
-  }
-  return out;
+// UTF-16 after its byte order mark up to the end mark; false for a NUL character. An odd
+// last byte becomes U+FFFD.
+bool DecodeUtf16File(const std::string& bytes, TextEncoding e, std::string& out) {
+  const size_t end = std::max<size_t>(EndMarkOffset(bytes, e), 2);
+  out = Utf8FromUtf16(std::string_view(bytes).substr(2, end - 2), e);
+  if ((end - 2) % 2 == 1) AppendUtf8(out, kReplacement);
+  return out.find('\0') == std::string::npos;
 }
 
 std::string Encode(const std::string& utf8, TextEncoding e) {
@@ -242,6 +203,7 @@ bool WriteAllTo(int fd, const std::string& bytes) {
   for (size_t done = 0; done < bytes.size();) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = ENOSPC;
     if (n <= 0) return false;
     done += static_cast<size_t>(n);
   }
@@ -249,24 +211,26 @@ bool WriteAllTo(int fd, const std::string& bytes) {
 }
 
 // The file that replaces `target` on closing: beside it (a rename cannot cross file
-// systems), with the old file's mode and owner, or the usual mode of a new file.
-int CreateBeside(const std::string& target, std::string& temporary) {
+// systems), with the old file's mode and owner, or the usual mode of a new file. Its name
+// is short, so that a target name as long as the file system allows has one too.
+int CreateBeside(const std::string& target, std::string& temporary, unsigned newFileMode) {
   struct stat old;
   const bool exists = ::stat(target.c_str(), &old) == 0;
-  static unsigned counter = 0;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary = target + "." + std::to_string(getpid()) + "-" + std::to_string(++counter) + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd >= 0 && exists) {
-      if (fchown(fd, old.st_uid, old.st_gid) != 0) {
-        // Not ours to give away: the file stays the writer's own, as any new file would.
-      }
-      fchmod(fd, old.st_mode & 07777);
+  const std::string folder = std::filesystem::path(target).parent_path().string();
+  temporary = (folder.empty() ? std::string() : folder + "/") + ".mensolde-XXXXXX";
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (exists) {
+    if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+      // Not ours to give away: the file stays the writer's own, as any new file would.
     }
-    return fd;
+    fchmod(fd, old.st_mode & 07777);
+  } else {
+    const mode_t mask = ::umask(0);  // read only: set back at once
+    ::umask(mask);
+    fchmod(fd, newFileMode & 0777 & ~mask);
   }
-  return -1;
+  return fd;
 }
 
 }  // namespace
@@ -287,6 +251,52 @@ void AppendUtf8(std::string& out, char32_t c) {
     out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (c & 0x3F));
   }
+}
+
+std::string Utf16FromUtf8(const std::string& utf8, TextEncoding e) {
+  std::string out;
+  out.reserve(utf8.size() * 2);
+  const auto put = [&](char32_t unit) {
+    const char hi = static_cast<char>(unit >> 8), lo = static_cast<char>(unit & 0xFF);
+    if (e == TextEncoding::Utf16LE) out.append({lo, hi}); else out.append({hi, lo});
+  };
+  for (size_t i = 0; i < utf8.size();) {
+    char32_t c;
+    size_t len = DecodeUtf8(utf8, i, c);
+    if (len == 0) {
+      c = kReplacement;
+      len = 1;
+    }
+    i += len;
+    if (c >= 0x10000) {
+      put(0xD800 + ((c - 0x10000) >> 10));
+      put(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      put(c);
+    }
+  }
+  return out;
+}
+
+std::string Utf8FromUtf16(std::string_view units, TextEncoding e) {
+  const auto unit = [units, e](size_t i) -> char32_t {
+    const auto b0 = static_cast<unsigned char>(units[i]), b1 = static_cast<unsigned char>(units[i + 1]);
+    return e == TextEncoding::Utf16LE ? b0 | b1 << 8 : b0 << 8 | b1;
+  };
+  std::string out;
+  out.reserve(units.size());
+  for (size_t i = 0; i + 1 < units.size(); i += 2) {
+    char32_t c = unit(i);
+    if (c >= 0xD800 && c <= 0xDBFF && i + 3 < units.size()) {
+      const char32_t low = unit(i + 2);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+        i += 2;
+      }
+    }
+    AppendUtf8(out, c >= 0xD800 && c <= 0xDFFF ? kReplacement : c);
+  }
+  return out;
 }
 
 // Length of the well-formed UTF-8 sequence at `i` and its code point; 0 when malformed
@@ -397,7 +407,7 @@ bool DecodeText(std::string&& bytes, TextFileReader& file) {
   file.status_ = TextFileStatus::NotText;
   file.encoding_ = Utf16Bom(bytes);
   if (IsUtf16(file.encoding_)) {
-    if (!Utf8FromUtf16(bytes, file.encoding_, file.text_)) {
+    if (!DecodeUtf16File(bytes, file.encoding_, file.text_)) {
       file.text_.clear();
       return false;
     }
@@ -431,15 +441,18 @@ bool ReadTextBytes(const std::string& bytes, TextFileReader& file) {
 
 bool OpenTextFile(const std::string& name, TextFileReader& file, uint64_t maxBytes) {
   std::string bytes;
-  uint64_t size;
-  const TextFileStatus status = ReadAll(name, bytes, maxBytes, size);
-  if (status != TextFileStatus::Ok) {
-    file = TextFileReader();
-    file.status_ = status;
-    file.size_ = size;
-    return false;
+  uint64_t size = 0;
+  TextFileStatus status;
+  try {
+    status = ReadAll(name, bytes, maxBytes, size);
+    if (status == TextFileStatus::Ok) return DecodeText(std::move(bytes), file);
+  } catch (const std::bad_alloc&) {
+    status = TextFileStatus::TooLarge;  // for the memory there is
   }
-  return DecodeText(std::move(bytes), file);
+  file = TextFileReader();
+  file.status_ = status;
+  file.size_ = size;
+  return false;
 }
 
 TextFileWriter::~TextFileWriter() { Abandon(); }
@@ -455,22 +468,31 @@ void TextFileWriter::Abandon() {
   failed_ = false;
 }
 
-bool TextFileWriter::Open(const std::string& name) {
+bool TextFileWriter::Open(const std::string& name, unsigned newFileMode) {
   Abandon();
+  error_ = 0;
   target_ = ResolveLinks(name);
   struct stat st;
-  if (::stat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+  const bool exists = ::stat(target_.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) {
     temporary_.clear();
     fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  } else if (exists && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) {
+    // A file the user may not write (made read-only) is not replaced behind its back.
+    temporary_.clear();
   } else {
-    fd_ = CreateBeside(target_, temporary_);
+    fd_ = CreateBeside(target_, temporary_, newFileMode);
     if (fd_ < 0) temporary_.clear();
   }
+  if (fd_ < 0) error_ = errno;
   return fd_ >= 0;
 }
 
 bool TextFileWriter::Flush() {
-  if (!failed_ && !WriteAllTo(fd_, pending_)) failed_ = true;
+  if (!failed_ && !WriteAllTo(fd_, pending_)) {
+    failed_ = true;
+    error_ = errno;
+  }
   pending_.clear();
   return !failed_;
 }
@@ -492,12 +514,16 @@ bool TextFileWriter::WriteLine(const std::string& utf8Line) { return Write(utf8L
 bool TextFileWriter::Close() {
   if (fd_ < 0) return false;
   bool ok = Put(tail_) && Flush();
+  const auto failed = [this](bool done) {
+    if (!done && error_ == 0) error_ = errno;
+    return !done;
+  };
   // A full disk may show only when the data reaches it.
-  if (ok && !temporary_.empty()) ok = ::fsync(fd_) == 0;
-  ok = ::close(fd_) == 0 && ok;
+  if (ok && !temporary_.empty()) ok = !failed(::fsync(fd_) == 0);
+  ok = !failed(::close(fd_) == 0) && ok;
   fd_ = -1;
   if (!temporary_.empty()) {
-    ok = ok && std::rename(temporary_.c_str(), target_.c_str()) == 0;
+    ok = ok && !failed(std::rename(temporary_.c_str(), target_.c_str()) == 0);
     if (ok) {
       temporary_.clear();
       // The rename itself reaches the disk with the folder.
@@ -513,17 +539,21 @@ bool TextFileWriter::Close() {
   return ok;
 }
 
-bool CreateTextFile(const std::string& name, TextFileWriter& file, TextEncoding encoding) {
+bool CreateTextFile(const std::string& name, TextFileWriter& file, TextEncoding encoding, unsigned newFileMode) {
   file.encoding_ = encoding;
   file.lineEnd_ = "\r\n";
-  return file.Open(name);
+  return file.Open(name, newFileMode);
 }
 
-bool AppendTextFile(const std::string& name, TextFileWriter& file, uint64_t maxBytes) {
+bool AppendTextFile(const std::string& name, TextFileWriter& file, uint64_t maxBytes) try {
   file.Abandon();
   std::string bytes;
   uint64_t size;
   if (ReadAll(name, bytes, maxBytes, size) != TextFileStatus::Ok) return false;
+  // Half a UTF-16 code unit at the end cannot be read; kept, it would put every unit
+  // appended after it out of step.
+  if (const TextEncoding e = Utf16Bom(bytes); IsUtf16(e) && bytes.size() % 2 == 1 && EndMarkOffset(bytes, e) == bytes.size())
+    bytes.pop_back();
   TextFileReader probe;
   if (!ReadTextBytes(bytes, probe)) return false;  // no text to add a line to
   // Only a regular file is replaced whole; what was read from anything else is gone.
@@ -541,4 +571,7 @@ bool AppendTextFile(const std::string& name, TextFileWriter& file, uint64_t maxB
   const std::string& text = probe.text_;
   const bool unended = !text.empty() && text.back() != '\r' && text.back() != '\n';
   return file.Put(bytes) && (!unended || file.Write(file.lineEnd_));
+} catch (const std::bad_alloc&) {
+  file.Abandon();
+  return false;
 }

@@ -55,11 +55,13 @@ class TextFileWriter {
   // False when anything could not be written; the old file then stays as it was.
   bool Close();
   TextEncoding Encoding() const { return encoding_; }
+  int Error() const { return error_; }  // the errno of the first failure since opening, else 0
 
  private:
-  friend bool CreateTextFile(const std::string& name, TextFileWriter& file, TextEncoding encoding);
+  friend bool CreateTextFile(const std::string& name, TextFileWriter& file, TextEncoding encoding,
+                             unsigned newFileMode);
   friend bool AppendTextFile(const std::string& name, TextFileWriter& file, uint64_t maxBytes);
-  bool Open(const std::string& name);
+  bool Open(const std::string& name, unsigned newFileMode = 0666);
   bool Put(const std::string& bytes);
   bool Flush();
   void Abandon();
@@ -72,15 +74,18 @@ class TextFileWriter {
   TextEncoding encoding_ = TextEncoding::Windows1252;
   std::string lineEnd_ = "\r\n";
   bool failed_ = false;
+  int error_ = 0;
 };
 
 // Never throw: false on any failure, the reason in Status(), and nothing stays open.
-// A file larger than maxBytes is not read (TooLarge); one with a NUL character is no text.
+// A file larger than maxBytes, or than the memory there is, is not read (TooLarge); one
+// with a NUL character is no text.
 bool OpenTextFile(const std::string& name, TextFileReader& file,
                   uint64_t maxBytes = std::numeric_limits<uint64_t>::max());
 bool ReadTextBytes(const std::string& bytes, TextFileReader& file);  // the same from memory
+// A new file gets newFileMode less the umask; a file replaced keeps its mode.
 bool CreateTextFile(const std::string& name, TextFileWriter& file,
-                    TextEncoding encoding = TextEncoding::Windows1252);
+                    TextEncoding encoding = TextEncoding::Windows1252, unsigned newFileMode = 0666);
 // Appends in the file's own encoding and line-end style; a last line without a line end
 // is ended first, so appended text never joins it. The text goes before a Ctrl-Z end mark,
 // which stays with whatever follows it. False also for a file larger than maxBytes.
@@ -100,6 +105,12 @@ constexpr uint64_t MatchingBytes(uint64_t word, unsigned char c) {
 void AppendUtf8(std::string& out, char32_t c);
 // Length of the well-formed UTF-8 sequence at `i` and its code point; 0 when malformed.
 size_t DecodeUtf8(const std::string& s, size_t i, char32_t& c);
+
+// UTF-16 code units (LE or BE, no byte order mark) as UTF-8: an unpaired surrogate becomes
+// U+FFFD, an odd last byte is left out, NUL characters stay.
+std::string Utf8FromUtf16(std::string_view units, TextEncoding e);
+// UTF-8 as UTF-16 code units without a byte order mark; malformed bytes become U+FFFD.
+std::string Utf16FromUtf8(const std::string& utf8, TextEncoding e);
 
 // Conversions between UTF-8 and Windows-1252 (unmappable characters become "?").
 std::string Utf8FromWindows1252(const std::string& bytes);

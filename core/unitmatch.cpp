@@ -128,13 +128,27 @@ void TUnitMatcher::Update() const {
   for (; indexed_ < count; ++indexed_) {
     const CatalogueEntry entry = catalogue_.Entries()[indexed_];
     if (entry.Level != 1) continue;
-    Unit unit{indexed_, {}, {}, {FoldText(entry.Text)}};
+    Unit unit{indexed_, -1, {}, {FoldText(entry.Text)}};
     for (std::string_view name : catalogue_.OtherNames(indexed_)) unit.Names.push_back(FoldText(name));
-    for (const std::string& name : unit.Names) unit.Text += name + '\n';
-    if (entry.Parent >= 0) unit.Text += FoldText(catalogue_.EntryText(entry.Parent));
-    unit.Contracted = Contracted(unit.Text);
+    for (const std::string& name : unit.Names) unit.Own.Text += name + '\n';
+    unit.Own.Contracted = Contracted(unit.Own.Text);
+    if (entry.Parent >= 0) {
+      auto [it, added] = categoryOf_.try_emplace(entry.Parent, static_cast<int>(categories_.size()));
+      if (added) {
+        Texts category{FoldText(catalogue_.EntryText(entry.Parent)), {}};
+        category.Contracted = Contracted(category.Text);
+        categories_.push_back(std::move(category));
+      }
+      unit.Category = it->second;
+    }
     units_.push_back(std::move(unit));
   }
+}
+
+// A word lies within one name: none holds a line end.
+bool TUnitMatcher::Texts::Holds(const std::string& word, const std::string& contracted) const {
+  return Text.find(word) != std::string::npos ||
+         (!contracted.empty() && Contracted.find(contracted) != std::string::npos);
 }
 
 std::vector<int> TUnitMatcher::Find(std::string_view typed) const {
@@ -145,10 +159,10 @@ std::vector<int> TUnitMatcher::Find(std::string_view typed) const {
   for (const std::string& word : words) contracted.push_back(HasContraction(word) ? Contracted(word) : std::string());
   Update();
   for (const Unit& unit : units_) {
+    const Texts* category = unit.Category >= 0 ? &categories_[unit.Category] : nullptr;
     bool all = true;
     for (size_t w = 0; all && w < words.size(); ++w)
-      all = unit.Text.find(words[w]) != std::string::npos ||
-            (!contracted[w].empty() && unit.Contracted.find(contracted[w]) != std::string::npos);
+      all = unit.Own.Holds(words[w], contracted[w]) || (category && category->Holds(words[w], contracted[w]));
     if (all) found.push_back(unit.Entry);
   }
   return found;

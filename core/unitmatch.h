@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/catalogue.h"
@@ -31,15 +32,23 @@ class TUnitMatcher {
   int Best(std::string_view typed) const;
 
  private:
+  struct Texts {
+    std::string Text;        // folded, one name per line
+    std::string Contracted;  // the same with ae, oe, ue written a, o, u
+    bool Holds(const std::string& word, const std::string& contracted) const;
+  };
   struct Unit {
     int Entry;
-    std::string Text;        // folded name, other names and category, one per line
-    std::string Contracted;  // the same with ae, oe, ue written a, o, u
+    int Category;  // into categories_, -1 for none
+    Texts Own;     // name and other names
     std::vector<std::string> Names;  // folded name and other names
   };
   void Update() const;
 
   const TCatalogue& catalogue_;
   mutable std::vector<Unit> units_;
+  // Each category folded once, however many units it holds.
+  mutable std::vector<Texts> categories_;
+  mutable std::unordered_map<int, int> categoryOf_;  // category entry -> into categories_
   mutable int indexed_ = 0;  // entries looked at so far
 };

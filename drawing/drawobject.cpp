@@ -6,24 +6,16 @@
 #include <limits>
 #include <stdexcept>
 
+#include "core/asciitext.h"
 #include "drawing/canvas.h"
 #include "drawing/measureglobals.h"
 
 namespace {
 
-constexpr char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameKey(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  return true;
-}
-
 // The value of the first line whose key equals key; empty when there is none.
 std::string_view FindValue(const TSectionLines& lines, std::string_view key) {
   for (size_t i = 0; i < lines.Count(); ++i)
-    if (SameKey(lines.Key(i), key)) return lines.Value(i);
+    if (SameAsciiName(lines.Key(i), key)) return lines.Value(i);
   return {};
 }
 
@@ -78,7 +70,7 @@ class TSectionIndex {
         default: return unused_;
       }
     }
-    return SameKey(key, "Points") ? options_[Points] : unused_;
+    return SameAsciiName(key, "Points") ? options_[Points] : unused_;
   }
   std::string_view ValueAt(int i) const { return i < 0 ? std::string_view() : lines_.Value(static_cast<size_t>(i)); }
 

@@ -4,25 +4,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/asciitext.h"
 #include "core/numtext.h"
 #include "drawing/classtable.h"
 #include "drawing/compound.h"
 #include "drawing/objlist.h"
 
 namespace {
-
-std::string Lower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
-std::string_view Trim(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 // "Objects" of a compound; 0 when absent or not a whole number.
 int64_t MemberCountOf(const TSectionLines& lines) {
@@ -42,13 +30,13 @@ bool TFigureFileWriter::BeginSection(const std::string& header) {
   // A line end inside a name would break the file's structure.
   std::string unique = header;
   std::replace_if(unique.begin(), unique.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
-  std::string key = Lower(unique);
+  std::string key = LowerAscii(unique);
   if (!used_.insert(key).second) {
     const std::string base = unique;
     int& n = next_.try_emplace(std::move(key), 2).first->second;
     do {
       unique = base + " #" + std::to_string(n++);
-    } while (!used_.insert(Lower(unique)).second);
+    } while (!used_.insert(LowerAscii(unique)).second);
   }
   pending_.append(1, '[').append(unique).append("]\r\n");
   return true;
@@ -71,17 +59,17 @@ bool TIniSectionReader::Next(TSectionLines& lines) {
   std::string_view line;
   while (!inSection_) {  // up to the first header
     if (!file_.ReadLine(line)) return false;
-    const std::string_view text = Trim(line);
+    const std::string_view text = TrimSpaceTab(line);
     if (text.empty() || text[0] == ';') continue;
     if (text[0] == '[') inSection_ = true;
     else ++stray_;
   }
   while (file_.ReadLine(line)) {
-    const std::string_view text = Trim(line);
+    const std::string_view text = TrimSpaceTab(line);
     if (text.empty() || text[0] == ';') continue;
     if (text[0] == '[') return true;  // the next section's header
     const size_t eq = text.find('=');
-    if (eq != std::string_view::npos) lines.Add(Trim(text.substr(0, eq)), Trim(text.substr(eq + 1)));
+    if (eq != std::string_view::npos) lines.Add(TrimSpaceTab(text.substr(0, eq)), TrimSpaceTab(text.substr(eq + 1)));
   }
   inSection_ = false;
   return true;
@@ -115,16 +103,14 @@ TSaveResult SaveFigures(const std::string& fileName, const TObjList& list) {
 TLoadResult LoadFigures(const std::string& fileName, TObjList& list, TLoadReport& report) {
   report = {};
   TextFileReader file;
-  if (!OpenTextFile(fileName, file))
-    return file.Status() == TextFileStatus::NotText ? TLoadResult::NotFigures : TLoadResult::CannotOpen;
+  if (!OpenTextFile(fileName, file, MaxFiguresFileBytes)) {
+    switch (file.Status()) {
+      case TextFileStatus::NotText: return TLoadResult::NotFigures;
+      case TextFileStatus::TooLarge: return TLoadResult::TooLarge;
+      default: return TLoadResult::CannotOpen;
+    }
+  }
   return LoadFiguresFrom(file, list, report);
-}
-
-TLoadResult LoadFigures(const std::string& fileName, TObjList& list, int* skipped) {
-  TLoadReport report;
-  const TLoadResult result = LoadFigures(fileName, list, report);
-  if (skipped) *skipped = report.Total();
-  return result;
 }
 
 TLoadResult LoadFiguresFrom(TextFileReader& file, TObjList& list, TLoadReport& report) {
@@ -143,7 +129,14 @@ TLoadResult LoadFiguresFrom(TextFileReader& file, TObjList& list, TLoadReport& r
     }
     const std::string type = SectionValue(lines, "TY");
     const int kind = FigureClassRowOf(type);
-    if (kind < 0) return TLoadResult::UnknownType;
+    if (kind < 0) {
+      // A compound cut short by it goes as a damaged one would, with all its members.
+      if (target && target != &list) {
+        list.Delete(list.Count() - 1);
+        ++report.BrokenCompounds;
+      }
+      return TLoadResult::UnknownType;
+    }
     const bool compound = IsCompoundKind(kind);
     if (compound && target && depth >= MaxCompoundDepth) {
       list.Delete(list.Count() - 1);  // the outermost compound, whose members these are

@@ -3,6 +3,7 @@
 // by its name, a compound's section followed by its members' sections. The overlay
 // asks for the file name, shows the messages below and draws after loading.
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -20,6 +21,11 @@ inline constexpr const char* FigFileCannotWrite = "Datei konnte nicht vollständ
 inline constexpr const char* FigFileCannotOpen = "Datei konnte nicht geöffnet werden!";
 inline constexpr const char* FigFileUnknownType = "Unbekannter oder fehlender Typ";
 inline constexpr const char* FigFileNotFigures = "Die Datei ist keine Figurendatei.";
+inline constexpr const char* FigFileTooLarge = "Die Datei ist mit mehr als 16 MB zu groß für eine Figurendatei.";
+
+// A drawing of some ten thousand figures takes a few megabytes; a larger file is no
+// figures file, and reading it would only cost memory.
+inline constexpr uint64_t MaxFiguresFileBytes = uint64_t{16} << 20;
 
 // Files written by the program do not nest compounds at all; a file that nests them deeper
 // than this is damaged or made to harm, and every step of drawing, saving and freeing a
@@ -28,11 +34,11 @@ inline constexpr int MaxCompoundDepth = 64;
 
 // Writes sections to a text file. Headers are made unique within the file (without
 // regard to case, as readers look them up): a repeated name gets " #2", " #3", ...
-// The text goes to the file in pieces of some 64 KB and at Flush.
+// The text goes to the file in pieces of some 64 KB and at Flush; a writer given up
+// without Flush (a save that failed or threw) adds nothing more.
 class TFigureFileWriter : public TFigureWriter {
  public:
   explicit TFigureFileWriter(TextFileWriter& file) : file_(file) {}
-  ~TFigureFileWriter() override { Flush(); }
   bool BeginSection(const std::string& header) override;
   bool WriteValue(const std::string& key, const std::string& value) override;
   bool Flush();  // false once anything could not be written
@@ -45,8 +51,8 @@ class TFigureFileWriter : public TFigureWriter {
   std::unordered_map<std::string, int> next_;   // the next suffix to try for a name
 };
 
-// Reads the sections of an INI-form text one after the other, each into the same lines,
-// so a file of any length is read with the memory of one section. Sections are kept apart
+// Reads the sections of an INI-form text one after the other, each into the same lines
+// (the text itself is held whole by the reader). Sections are kept apart
 // even when their headers repeat, so each figure of a file reads its own lines. Blanks
 // around keys and values are removed; lines without "=" are passed over.
 class TIniSectionReader {
@@ -64,8 +70,9 @@ class TIniSectionReader {
 };
 
 enum class TSaveResult { Ok, CannotCreate, WriteError };
-// NotFigures: no text, or text without a single section.
-enum class TLoadResult { Ok, CannotOpen, UnknownType, NotFigures };
+// NotFigures: no text, or text without a single section. TooLarge: larger than
+// MaxFiguresFileBytes, or than the memory there is.
+enum class TLoadResult { Ok, CannotOpen, UnknownType, NotFigures, TooLarge };
 
 // What loading left out; loading goes on after each.
 struct TLoadReport {
@@ -81,10 +88,8 @@ std::vector<std::string> LoadReportLines(const TLoadReport& report);
 // or not at all: on WriteError an old file of that name stays as it was.
 TSaveResult SaveFigures(const std::string& fileName, const TObjList& list);
 // Appends the figures of the file to the list. On UnknownType the figures read before
-// stay. A figure without the points its kind needs is left out; so is a compound with such
+// stay, except a compound it stands in. A figure without the points its kind needs is left out; so is a compound with such
 // a member, or nested too deep, with all its members, since members that move up would
 // measure the wrong parts.
 TLoadResult LoadFigures(const std::string& fileName, TObjList& list, TLoadReport& report);
 TLoadResult LoadFiguresFrom(TextFileReader& file, TObjList& list, TLoadReport& report);
-// The same, with the count of every figure left out in *skipped.
-TLoadResult LoadFigures(const std::string& fileName, TObjList& list, int* skipped = nullptr);

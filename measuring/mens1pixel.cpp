@@ -452,6 +452,9 @@ void TFPixel::LoadFigures() {
     case TLoadResult::NotFigures:
       ErrorBox(FigFileReadErrorTitle, FigFileNotFigures);
       break;
+    case TLoadResult::TooLarge:
+      ErrorBox(FigFileReadErrorTitle, FigFileTooLarge);
+      break;
   }
   QStringList lines;
   for (const std::string& line : LoadReportLines(report)) lines << QString::fromStdString(line);

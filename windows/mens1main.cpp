@@ -394,10 +394,7 @@ void TFMain::UpdateUnits(int target) {
 
 void TFMain::FindStoredUnits(const std::string& editionMapFile) {
   if (!Catalogue) return;
-  EditionMap firstEdition;
-  if (!Settings.VonName || !Settings.ZuName) firstEdition = ReadEditionMap(*Catalogue, editionMapFile);
-  FromIndex = StoredUnitIndex(*Catalogue, FromIndex, Settings.VonName, firstEdition);
-  ToIndex = StoredUnitIndex(*Catalogue, ToIndex, Settings.ZuName, firstEdition);
+  FindStoredUnitPair(*Catalogue, FromIndex, Settings.VonName, ToIndex, Settings.ZuName, editionMapFile);
 }
 
 void TFMain::AddUnit(const TUnit& unit) {

@@ -9,7 +9,6 @@
 
 #include "components/HLEdit.h"
 #include "core/numtext.h"
-#include "core/textfile.h"
 #include "windows/appwindows.h"
 #include "windows/helpviewer.h"
 #include "windows/mens1main.h"
@@ -116,12 +115,8 @@ TUnit TFNeu::MakeUnit() const {
 }
 
 void TFNeu::BOKClick() {
+  // Appending refuses what the catalogue file cannot hold (letters beyond its code page).
   const TUnit unit = MakeUnit();
-  // A catalogue kept in Windows-1252 would store unmappable letters as "?".
-  TextFileReader probe;
-  if (OpenTextFile(CatalogueFile, probe) && probe.Encoding() == TextEncoding::Windows1252 &&
-      Utf8FromWindows1252(Windows1252FromUtf8(unit.Name)) != unit.Name)
-    throw MensoldeError("Der Name enthält Zeichen, die die Katalogdatei nicht speichern kann.");
   if (App.FMain)
     App.FMain->AddUnit(unit);
   else

@@ -30,10 +30,13 @@ inline std::string ReadFile(const std::filesystem::path& path) {
 }
 
 // `input` is the standard input; the files "in", "out" and "err" of `dir` are used for the run.
+// `memoryKb`, when given, bounds the process's address space.
 inline CliRun RunCli(const std::filesystem::path& dir, const std::vector<std::string>& args,
-                     const std::string& input = "") {
+                     const std::string& input = "", long memoryKb = 0) {
   std::ofstream(dir / "in", std::ios::binary) << input;
-  std::string command = "cd " + ShellQuoted(dir.string()) + " && " + ShellQuoted(MENSOLDE_CLI);
+  std::string command = "cd " + ShellQuoted(dir.string()) + " && ";
+  if (memoryKb > 0) command += "ulimit -v " + std::to_string(memoryKb) + " && ";
+  command += ShellQuoted(MENSOLDE_CLI);
   for (const std::string& arg : args) command += " " + ShellQuoted(arg);
   command += " <in >out 2>err";
   const int status = std::system(command.c_str());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -329,7 +330,7 @@ TEST(CatalogueFile, FilesThatAreNoCatalogueAreRefusedWithTheirReason) {
   const std::pair<std::string, const char*> cases[] = {
       {dir.File("mens1.png", "\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\x01\0"s), "ist keine Textdatei"},
       {dir.File("utf16.txt", Utf16("[K]\t1\r\nm\t1\r\n", true).substr(2)), "ist keine Textdatei"},  // no mark
-      {big, "ist mit 16.0 MB zu groß für einen Einheitenkatalog (höchstens 16 MB)"},
+      {big, "ist mit mehr als 16 MB zu groß für einen Einheitenkatalog."},
   };
   for (const auto& [path, reason] : cases) {
     TCatalogue c;
@@ -337,6 +338,14 @@ TEST(CatalogueFile, FilesThatAreNoCatalogueAreRefusedWithTheirReason) {
       LoadCatalogue(c, path);
       ADD_FAILURE() << path;
     } catch (const CatalogueFileError& e) {
+      EXPECT_NE(std::string(e.what()).find(reason), std::string::npos) << e.what();
+    }
+    // Appending to it says the same (to one this large, that it would grow too large).
+    if (path == big) continue;
+    try {
+      AppendUnitLine(TUnit{1, 0, 0, "x"}, path);
+      ADD_FAILURE() << path;
+    } catch (const MensoldeError& e) {
       EXPECT_NE(std::string(e.what()).find(reason), std::string::npos) << e.what();
     }
   }
@@ -351,7 +360,7 @@ TEST(CatalogueFile, AppendEndsAnUnterminatedLastLineAndReadsBack) {
   running.AddLine(AppendUnitLine(TUnit{0.3048L, -0.25L, 12, "Fuß (engl.)"}, path));
   running.AddLine(AppendUnitLine(TUnit{1.0L / 3, 0, 0, "Drittel"}, path));
   EXPECT_EQ(TempDir::Read(path),
-            "[K]\t1\r\nm\t1\r\nFu\xDF (engl.)\t0.3048\t-0.25\r\nDrittel\t0.333333333333333333\t0\r\n");
+            "[K]\t1\r\nm\t1\r\nFu\xDF (engl.)\t0.3048\t-0.25\r\nDrittel\t0.33333333333333333334\t0\r\n");
 
   TCatalogue c;
   LoadCatalogue(c, path);
@@ -369,16 +378,21 @@ TEST(CatalogueFile, AppendEndsAnUnterminatedLastLineAndReadsBack) {
   EXPECT_EQ(foot.Subdivisions, 0);  // not part of the line
 }
 
-TEST(CatalogueFile, AppendWritesFactorsThatReadBackWithEighteenDigits) {
+// 21 significant digits: every 80-bit value reads back as itself.
+TEST(CatalogueFile, AppendWritesFactorsThatReadBackExactly) {
   const std::pair<Real, const char*> cases[] = {
       {1e-35L, "1E-35"},  // 30 decimals made it 0
-      {1.7L / 3, "0.566666666666666667"},
+      {1.7L / 3, "0.56666666666666666666"},
       {-2.5e-13L, "-2.5E-13"},
-      {1e-11L / 3, "0.00000000000333333333333333333"},
-      {1e-12L / 3, "3.33333333333333333E-13"},
-      {1e20L / 3, "3.33333333333333333E+19"},
+      {1e-11L / 3, "0.0000000000033333333333333333334"},
+      {1e-12L / 3, "3.3333333333333333333E-13"},
+      {1e20L / 3, "3.3333333333333333334E+19"},
       {1e-4000L, "1E-4000"},
       {1.5L, "1.5"},
+      {0.3048L, "0.3048"},
+      {std::nextafter(0.3048L, 1.0L), "0.30480000000000000002"},  // 18 digits made it 0.3048
+      {-1e17L / 7, "-14285714285714285.714"},
+      {123456789012345678.0L, "123456789012345678"},
   };
   TempDir dir;
   std::string expected = "[K]\t1\r\n";
@@ -393,8 +407,8 @@ TEST(CatalogueFile, AppendWritesFactorsThatReadBackWithEighteenDigits) {
   for (const auto& [factor, text] : cases) {
     TUnit u;
     c.LookupUnit(u, c.FindUnit(text));
-    EXPECT_EQ(FixedText(u.Factor / factor, 17), FixedText(1, 17)) << text;
-    EXPECT_EQ(FixedText(u.Offset / factor, 17), FixedText(1, 17)) << text;
+    EXPECT_EQ(u.Factor, factor) << text;
+    EXPECT_EQ(u.Offset, factor) << text;
   }
 }
 
@@ -455,6 +469,11 @@ TEST(CatalogueFile, AppendRefusesWhatWouldNotReadBackAndLeavesTheFileAlone) {
                             TUnit{1, std::numeric_limits<Real>::quiet_NaN(), 0, "nan"}})
     EXPECT_THROW(AppendUnitLine(unit, path), MensoldeError) << unit.Name;
   EXPECT_EQ(TempDir::Read(path), original);
-  EXPECT_THROW(AppendUnitLine(TUnit{1, 0, 0, "x"}, path + ".fehlt"), MensoldeError);
+  try {
+    AppendUnitLine(TUnit{1, 0, 0, "x"}, path + ".fehlt");
+    ADD_FAILURE();
+  } catch (const MensoldeError& e) {
+    EXPECT_STREQ(e.what(), CatalogueMissingText);
+  }
   EXPECT_FALSE(fs::exists(path + ".fehlt"));
 }

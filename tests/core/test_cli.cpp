@@ -131,6 +131,22 @@ TEST_F(CliTest, AUnitOfFactorZeroIsUnusable) {
   EXPECT_EQ(r.out, "Die Einheit „Null“ ist unbrauchbar: ihr Faktor ist 0 (Divisor = 0).\n100\n");
 }
 
+// A pasted page as an argument is quoted cut short, not whole.
+TEST_F(CliTest, LongTextsAreQuotedShort) {
+  const std::string page(5000, 'x');
+  for (const auto& args : {std::vector<std::string>{"convert", "1", page, "m"},
+                           std::vector<std::string>{"convert", page, "m", "m"},
+                           std::vector<std::string>{"convert", "--digits", page, "1", "m", "m"},
+                           std::vector<std::string>{"series", page, "1", "m", "m"},
+                           std::vector<std::string>{"units", page},
+                           std::vector<std::string>{"--" + page}}) {
+    CliRun r = Cli(args);
+    EXPECT_NE(r.code, 0);
+    EXPECT_NE(r.err.find("xxx…“"), std::string::npos) << r.err.substr(0, 200);
+    EXPECT_EQ(r.err.find(page), std::string::npos) << r.err.substr(0, 200);
+  }
+}
+
 TEST_F(CliTest, AResultBeyondTheNumberRangeIsNoResult) {
   for (const auto& args : {std::vector<std::string>{"convert", "1e4932", "m", "cm"},
                            std::vector<std::string>{"convert", "--fraction", "1e4932", "m", "cm"},

@@ -39,7 +39,7 @@ TEST_F(CliCatalogue, Utf16WithItsMarkIsReadAsText) {
 TEST_F(CliCatalogue, FilesThatAreNoCatalogueEndWithTheReason) {
   const std::pair<std::string, const char*> cases[] = {
       {"\x89PNG\r\n\x1A\n\0\0\0\rIHDR"s, "„./mens1.txt“ ist keine Textdatei und damit kein Einheitenkatalog."},
-      {std::string(MaxCatalogueBytes + 1, 'x'), "„./mens1.txt“ ist mit 16.0 MB zu groß"},
+      {std::string(MaxCatalogueBytes + 1, 'x'), "„./mens1.txt“ ist mit mehr als 16 MB zu groß"},
   };
   for (const auto& [bytes, reason] : cases) {
     Write(bytes);

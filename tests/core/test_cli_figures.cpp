@@ -37,9 +37,9 @@ class CliFigures : public ::testing::Test {
     std::ofstream(dir_ / name, std::ios::binary) << bytes;
   }
 
-  CliRun Cli(std::vector<std::string> args) {
+  CliRun Cli(std::vector<std::string> args, long memoryKb = 0) {
     args.insert(args.begin(), "figures");
-    return RunCli(dir_, args);
+    return RunCli(dir_, args, "", memoryKb);
   }
 
   fs::path dir_;
@@ -115,6 +115,26 @@ TEST_F(CliFigures, FailuresHaveTheirExitCodes) {
     EXPECT_EQ(usage.code, 1) << usage.err;
     EXPECT_EQ(usage.out, "");
   }
+}
+
+// A file larger than any figures file, or one whose figures do not fit into memory, is
+// refused in German with the exit code of an unreadable figures file.
+TEST_F(CliFigures, FilesTooLargeAreRefusedWithTheirExitCode) {
+  Write("huge.txt", "");
+  fs::resize_file(dir_ / "huge.txt", (uint64_t{16} << 20) + 1);  // sparse
+  const CliRun huge = Cli({"huge.txt"});
+  EXPECT_EQ(huge.code, 5);
+  EXPECT_EQ(huge.err, "mensolde-cli: „huge.txt“: Die Datei ist mit mehr als 16 MB zu groß für eine Figurendatei.\n");
+
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the bound leaves";
+#endif
+  std::string many;
+  while (many.size() < (size_t{12} << 20)) many += kLine;
+  Write("many.txt", many);
+  const CliRun tight = Cli({"many.txt"}, 24 * 1024);
+  EXPECT_EQ(tight.code, 5) << tight.err;
+  EXPECT_EQ(tight.err, "mensolde-cli: Zu wenig Arbeitsspeicher: die Figurendatei ist zu groß.\n");
 }
 
 TEST_F(CliFigures, EmptyFileListsNothing) {

@@ -1,12 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <future>
 #include <limits>
-#include <memory>
-#include <thread>
 
 #include "core/convert.h"
 
@@ -65,6 +61,15 @@ TEST_F(ConvertTest, TargetFactorZeroWarnsAndAnswersOne) {
   EXPECT_NE(r.Difference, 0);
   EXPECT_EQ(r.BackValue, 1);
   EXPECT_EQ(reporter.warnings.size(), 1u);
+}
+
+// A unit of factor 0 is named in the message, cut short when its name is long.
+TEST_F(ConvertTest, UnusableUnitsAreNamedShort) {
+  EXPECT_EQ(UnusableUnit(kMetre), "");
+  EXPECT_EQ(UnusableUnit(TUnit{0, 0, 0, "Null"}), "Die Einheit „Null“ ist unbrauchbar: ihr Faktor ist 0 (Divisor = 0).");
+  const std::string why = UnusableUnit(TUnit{0, 0, 0, std::string(5000, 'x')});
+  EXPECT_NE(why.find("xxx…“ ist unbrauchbar"), std::string::npos) << why.substr(0, 200);
+  EXPECT_LT(why.size(), 200u);
 }
 
 TEST_F(ConvertTest, ResultTextDifferenceAndLabels) {
@@ -264,11 +269,7 @@ TEST_F(ConvertTest, NothingCanSnapSoNoDenominatorIsTried) {
     TSettings s;
     s.AusgabeAlsBruch = true;
     s.MaximalerNenner = std::numeric_limits<int32_t>::max();
-    auto done = std::make_shared<std::promise<std::string>>();
-    std::future<std::string> text = done->get_future();
-    std::thread([done, s] { done->set_value(Calculate(3.1234567L, kMetre, kMetre, s).ResultText); }).detach();
-    // A hang guard, not a measure of speed: the answer takes microseconds.
-    ASSERT_EQ(text.wait_for(std::chrono::seconds(20)), std::future_status::ready) << static_cast<double>(tolerance);
-    EXPECT_EQ(text.get(), "3.123");
+    // A hang would end at the test's time limit; the answer takes microseconds.
+    EXPECT_EQ(Calculate(3.1234567L, kMetre, kMetre, s).ResultText, "3.123") << static_cast<double>(tolerance);
   }
 }

@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "core/settings.h"
+#include "tests/core/file_size_limit.h"
 
 namespace {
 
@@ -231,7 +229,9 @@ TEST_F(SettingsTest, NumbersBeyondTheirBoundsAreBroughtIntoThem) {
 
 TEST_F(SettingsTest, TextsLongerThanAnyFileNameAreRefusedAndNamed) {
   TSettings big = Changed();
-  big.BitmapHG = std::string(1 << 20, 'x');
+  std::string umlauts;  // bytes, not characters, are counted
+  while (umlauts.size() <= MaxSettingText) umlauts += "ß";
+  big.BitmapHG = umlauts;
   big.BitmapLogo = std::string(MaxSettingText, 'y');  // the longest that is taken
   Save(big);
   TSettings loaded;
@@ -242,7 +242,7 @@ TEST_F(SettingsTest, TextsLongerThanAnyFileNameAreRefusedAndNamed) {
   EXPECT_EQ(loaded.Zeilen, big.Zeilen);
   ASSERT_EQ(refused.size(), 1u);
   EXPECT_NE(refused[0].find("„BitmapHG“"), std::string::npos) << refused[0];
-  EXPECT_NE(refused[0].find("1048576"), std::string::npos) << refused[0];
+  EXPECT_NE(refused[0].find(std::to_string(umlauts.size()) + " Bytes"), std::string::npos) << refused[0];
   EXPECT_LT(refused[0].size(), 300u);  // the text itself is not quoted
 }
 
@@ -364,16 +364,12 @@ TEST_F(SettingsTest, AFailedSaveLeavesTheOldFile) {
   // A nearly full disk: the new, longer file cannot be written whole.
   TSettings longer = Changed();
   longer.BitmapHG = std::string(4000, 'x');
-  auto old = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit saved;
-  getrlimit(RLIMIT_FSIZE, &saved);
-  rlimit tight = saved;
-  tight.rlim_cur = 2048;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
   auto store = MakeRegFileStore(path_);
-  const bool written = SaveSettings(*store, longer);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, old);
+  bool written;
+  {
+    FileSizeLimit limit(2048);
+    written = SaveSettings(*store, longer);
+  }
   // Said, naming the file and why; the old file as it was.
   EXPECT_FALSE(written);
   EXPECT_NE(store->Failure().find("„" + path_ + "“"), std::string::npos) << store->Failure();
@@ -386,16 +382,26 @@ TEST_F(SettingsTest, AFailedSaveLeavesTheOldFile) {
 }
 
 TEST_F(SettingsTest, AFileNoSettingsFileCouldBeIsNeitherReadNorReplaced) {
-  Put("");
-  fs::resize_file(path_, (size_t{64} << 20) + 1);  // sparse: costs no disk
+  // A settings file holds a few kilobytes; one of empty lines just over a megabyte would
+  // cost far more than that once parsed.
+  Put(std::string((size_t{1} << 20) + 1, '\n'));
   TSettings s;
   s.Zeilen = 99;
   auto store = MakeRegFileStore(path_);
   LoadSettings(*store, s);
   EXPECT_EQ(s.Zeilen, 99);
   EXPECT_FALSE(SaveSettings(*store, Changed()));
-  EXPECT_NE(store->Failure().find("64 MB"), std::string::npos) << store->Failure();
-  EXPECT_EQ(fs::file_size(path_), (size_t{64} << 20) + 1);
+  EXPECT_NE(store->Failure().find("über 1 MB"), std::string::npos) << store->Failure();
+  EXPECT_EQ(fs::file_size(path_), (size_t{1} << 20) + 1);
+
+  // Within the bound it is read, and a save keeps every line.
+  const std::string text = kHead + "\"Zeilen\"=dword:00000007\n";
+  const size_t lines = (size_t{1} << 20) - 4096 - text.size();  // room for the values saved
+  Put(text + std::string(lines, '\n'));
+  EXPECT_EQ(Load().Zeilen, 7);
+  Save(Changed());
+  EXPECT_EQ(Load().Zeilen, Changed().Zeilen);
+  EXPECT_GE(fs::file_size(path_), text.size() + lines);
 }
 
 TEST_F(SettingsTest, SavingFollowsALinkAndCreatesFolders) {

@@ -128,12 +128,25 @@ TEST_F(ShippedEditions, ASettingsFileOfTheFirstEditionKeepsItsUnits) {
   EXPECT_EQ(StoredUnitIndex(*catalogue_, next.Zu, next.ZuName, *map_), to);
 }
 
-// Every index of the first edition leads to the unit the map names.
-TEST_F(ShippedEditions, EveryFirstEditionIndexLeadsToItsUnit) {
-  ASSERT_EQ(map_->size(), 1006u);
-  for (const auto& [index, name] : *map_) {
-    if (index == 0) continue;
-    EXPECT_EQ(UnitAt(StoredUnitIndex(*catalogue_, index, std::nullopt, *map_)), name) << index;
+// Only a store without either name is of the first edition; one that lost a single name
+// keeps that index, which a current program wrote.
+TEST_F(ShippedEditions, OneMissingNameKeepsItsIndex) {
+  const std::string mapFile = MENSOLDE_SOURCE_DIR "/data/mens1-edition1.txt";
+  const std::optional<std::string> none;
+  const std::optional<std::string> current548 = UnitAt(548), current424 = UnitAt(424);
+  const struct {
+    std::optional<std::string> fromName, toName;
+    std::string from, to;
+  } cases[] = {
+      {none, none, "Fuß, pied du roi (Paris)", "Katasterfuß (Hessen-Kassel)"},
+      {current548, none, *current548, *current424},
+      {none, current424, *current548, *current424},
+  };
+  for (const auto& k : cases) {
+    int from = 548, to = 424;
+    FindStoredUnitPair(*catalogue_, from, k.fromName, to, k.toName, mapFile);
+    EXPECT_EQ(UnitAt(from), k.from) << k.fromName.value_or("(none)") << " / " << k.toName.value_or("(none)");
+    EXPECT_EQ(UnitAt(to), k.to) << k.fromName.value_or("(none)") << " / " << k.toName.value_or("(none)");
   }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -136,6 +138,24 @@ TEST_F(TextFileTest, OpenFailsCleanlyAndSaysWhy) {
   EXPECT_EQ(reader.Status(), TextFileStatus::Ok);
 }
 
+// A file larger than the memory there is, with no bound given: refused, not thrown.
+TEST_F(TextFileTest, AFileBeyondTheMemoryIsTooLarge) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer ends the process where the allocation fails";
+#endif
+  std::ifstream overcommit("/proc/sys/vm/overcommit_memory");
+  int mode = 0;
+  if (overcommit >> mode && mode == 1) GTEST_SKIP() << "every allocation succeeds here";
+  Put("huge.txt", "");
+  fs::resize_file(Path("huge.txt"), uint64_t{1} << 40);  // sparse: costs no disk
+  TextFileReader reader;
+  bool opened = true;
+  EXPECT_NO_THROW(opened = OpenTextFile(Path("huge.txt"), reader));
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(reader.Status(), TextFileStatus::TooLarge);
+  EXPECT_EQ(reader.Size(), uint64_t{1} << 40);
+}
+
 TEST_F(TextFileTest, CreateWritesWindows1252WithCrLf) {
   Put("f.txt", "old content that must go");
   TextFileWriter writer;
@@ -166,6 +186,34 @@ TEST_F(TextFileTest, WriteFailuresAreReported) {
   }
 }
 
+// A file made read-only is not replaced, by creating or by appending; a writable one
+// beside it is.
+TEST_F(TextFileTest, AReadOnlyFileIsNotReplaced) {
+  Put("ro.txt", "a\r\n");
+  Put("rw.txt", "a\r\n");
+  fs::permissions(Path("ro.txt"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(Path("rw.txt"), fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec & ~fs::perms::others_exec);
+  fs::permissions(dir_, fs::perms::all);
+  // Root may write any file: the test runs as nobody then.
+  const uid_t user = geteuid();
+  if (user == 0) {
+    ASSERT_EQ(seteuid(65534), 0);
+  }
+  TextFileWriter created, appended, allowed;
+  const bool create = CreateTextFile(Path("ro.txt"), created);
+  const bool append = AppendTextFile(Path("ro.txt"), appended);
+  const bool replace = CreateTextFile(Path("rw.txt"), allowed) && allowed.WriteLine("b") && allowed.Close();
+  if (user == 0) {
+    ASSERT_EQ(seteuid(0), 0);
+  }
+  EXPECT_FALSE(create);
+  EXPECT_FALSE(append);
+  EXPECT_TRUE(replace);
+  EXPECT_EQ(Get("ro.txt"), "a\r\n");
+  EXPECT_EQ(Get("rw.txt"), "b\r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+}
+
 TEST_F(TextFileTest, AppendKeepsTheFilesStyleAndEndsItsLastLine) {
   const struct {
     std::string before;
@@ -180,6 +228,9 @@ TEST_F(TextFileTest, AppendKeepsTheFilesStyleAndEndsItsLastLine) {
       {"a\r\nb\x1A" "kept", "a\r\nb\r\nNeu \xDF\r\n\x1A" "kept"},
       {"\xFF\xFE" "a\0\n\0"s, "\xFF\xFE" "a\0\n\0N\0e\0u\0 \0\xDF\0\n\0"s},
       {"\xFE\xFF\0a\0\x1A\0z"s, "\xFE\xFF\0a\0\r\0\n\0N\0e\0u\0 \0\xDF\0\r\0\n\0\x1A\0z"s},
+      // Half a code unit at the end is dropped: the new units stay in step.
+      {"\xFF\xFE" "a\0\n\0b"s, "\xFF\xFE" "a\0\n\0N\0e\0u\0 \0\xDF\0\n\0"s},
+      {"\xFF\xFE" "a\0b"s, "\xFF\xFE" "a\0\r\0\n\0N\0e\0u\0 \0\xDF\0\r\0\n\0"s},
   };
   for (const auto& c : cases) {
     Put("cat.txt", c.before);
@@ -218,6 +269,20 @@ TEST_F(TextFileTest, ReplacingKeepsModeAndLinkAndLeavesNothingBehind) {
   }
   EXPECT_EQ(Get("cat.txt"), "a\nb\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);  // no temporary file
+}
+
+// The temporary file needs a name of its own beside the target: even beside one whose
+// name is as long as the file system allows.
+TEST_F(TextFileTest, TheLongestNamesCanBeWritten) {
+  for (const size_t length : {249, 255}) {
+    const std::string name = Path(std::string(length, 'f'));
+    TextFileWriter writer;
+    ASSERT_TRUE(CreateTextFile(name, writer)) << length;
+    writer.WriteLine("a");
+    EXPECT_TRUE(writer.Close()) << length;
+    EXPECT_EQ(Get(std::string(length, 'f')), "a\r\n");
+    fs::remove(name);
+  }
 }
 
 }  // namespace

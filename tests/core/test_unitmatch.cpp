@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,34 @@ TEST(UnitMatcher, FindsUnitsAddedAfterItsFirstSearch) {
   catalogue.AddLine("Klafter (Hof)\t1.9\t0");
   EXPECT_EQ(matcher.Find("klafter eigene"), std::vector<int>{4});
   EXPECT_EQ(matcher.FindNamed("KLAFTER (HOF)"), std::vector<int>{4});
+}
+
+// Peak resident memory of this process, in kB, since the last ResetPeakMemory.
+long PeakMemoryKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// A long category name is folded once, not once for each of its units; its words still
+// find every one of them.
+TEST(UnitMatcher, ALongCategoryIsFoldedOnce) {
+  std::string text = "[" + std::string(1 << 20, 'k') + " Lang]\t1\n";
+  const int units = 400;
+  for (int i = 0; i < units; ++i) text += "E" + std::to_string(i) + "\t1\n";
+  TCatalogue catalogue;
+  LoadCatalogueBytes(catalogue, text);
+  TUnitMatcher matcher(catalogue);
+  ResetPeakMemory();
+  const long before = PeakMemoryKb();
+  ASSERT_GT(before, 0);
+  EXPECT_EQ(matcher.Find("lang e399"), std::vector<int>{2 * units - 1});  // each unit with its value entry
+  EXPECT_EQ(matcher.Find("lang").size(), static_cast<size_t>(units));
+  // Folded for each unit, the name would take 800 MB.
+  EXPECT_LT(PeakMemoryKb() - before, 64 * 1024);
 }
 
 }  // namespace

@@ -61,10 +61,14 @@ class FigFile : public ::testing::Test {
   void WriteBytes(const std::string& name, const std::string& bytes) const {
     std::ofstream(PathOf(name), std::ios::binary) << bytes;
   }
+  static TLoadResult Load(const std::string& path, TObjList& into) {
+    TLoadReport report;
+    return LoadFigures(path, into, report);
+  }
   // Loads a file given as text into `into`.
   TLoadResult LoadText(const std::string& text, TObjList& into) const {
     WriteBytes("in.txt", text);
-    return LoadFigures(PathOf("in.txt"), into);
+    return Load(PathOf("in.txt"), into);
   }
 
   static void Clicks(TObjList& list, int kind, std::initializer_list<std::pair<int, int>> clicks) {
@@ -311,7 +315,7 @@ TEST_F(FigFile, EveryKindComesBackWithItsPointsAndStoredOptions) {
   ASSERT_EQ(SaveFigures(PathOf("out.txt"), list), TSaveResult::Ok);
   Settings = TSettings{};
   TObjList loaded;
-  ASSERT_EQ(LoadFigures(PathOf("out.txt"), loaded), TLoadResult::Ok);
+  ASSERT_EQ(Load(PathOf("out.txt"), loaded), TLoadResult::Ok);
   ASSERT_EQ(ClassNames(loaded), ClassNames(list));
   list.ResetList();
   loaded.ResetList();
@@ -333,7 +337,7 @@ TEST_F(FigFile, FiguresStillBeingBuiltLoadComplete) {
   list.Drag(150, 50);  // a rectangle after two clicks
   ASSERT_EQ(SaveFigures(PathOf("out.txt"), list), TSaveResult::Ok);
   TObjList loaded;
-  ASSERT_EQ(LoadFigures(PathOf("out.txt"), loaded), TLoadResult::Ok);
+  ASSERT_EQ(Load(PathOf("out.txt"), loaded), TLoadResult::Ok);
   ASSERT_EQ(loaded.Count(), 2);
   EXPECT_EQ(loaded.ObjNr(0)->PointCount(), 3);
   EXPECT_EQ(loaded.ObjNr(0)->PropertiesText, "TLine\r\nLänge :\t50.00\r\nWinkel zur Y-Achse: 143.13°");
@@ -345,8 +349,22 @@ TEST_F(FigFile, EmptyListWritesAnEmptyFile) {
   TObjList list;
   ASSERT_EQ(SaveFigures(PathOf("out.txt"), list), TSaveResult::Ok);
   EXPECT_EQ(ReadBytes(PathOf("out.txt")), "");
-  ASSERT_EQ(LoadFigures(PathOf("out.txt"), list), TLoadResult::Ok);
+  ASSERT_EQ(Load(PathOf("out.txt"), list), TLoadResult::Ok);
   EXPECT_EQ(list.Count(), 0);
+}
+
+// Only Flush hands text to the file: a writer given up (as when saving throws) adds none
+// on its way out.
+TEST_F(FigFile, AWriterGivenUpAddsNothing) {
+  TextFileWriter file;
+  ASSERT_TRUE(CreateTextFile(PathOf("out.txt"), file));
+  {
+    TFigureFileWriter writer(file);
+    writer.BeginSection("A");
+    writer.WriteValue("TY", "TLine");
+  }
+  ASSERT_TRUE(file.Close());
+  EXPECT_EQ(ReadBytes(PathOf("out.txt")), "");
 }
 
 TEST_F(FigFile, LoadingAppendsToWhatIsThere) {
@@ -367,9 +385,21 @@ TEST_F(FigFile, UnknownOrMissingTypeStopsLoadingAndKeepsWhatWasRead) {
     EXPECT_EQ(LoadText(text, list), TLoadResult::UnknownType);
     EXPECT_EQ(ClassNames(list), (std::vector<std::string>{"TLine"}));
   }
+  // Within a compound (also one nested in another) the whole top-level compound goes, as a
+  // damaged one would.
+  const std::string line = Section("A", "TLine", {{0, 0}, {10, 0}});
+  for (const std::string& compound : {"[R]\r\nTY=TReady\r\nObjects=2\r\n" + line,
+                                     "[R]\r\nTY=TReady\r\nObjects=1\r\n[S]\r\nTY=TReady\r\nObjects=2\r\n" + line}) {
+    TObjList inside;
+    TLoadReport report;
+    WriteBytes("in.txt", line + compound + "[B]\r\nTY=TFoo\r\n" + line);
+    EXPECT_EQ(LoadFigures(PathOf("in.txt"), inside, report), TLoadResult::UnknownType) << compound;
+    EXPECT_EQ(ClassNames(inside), (std::vector<std::string>{"TLine"})) << compound;
+    EXPECT_EQ(report.BrokenCompounds, 1);
+  }
   TObjList list;
-  EXPECT_EQ(LoadFigures(PathOf("missing.txt"), list), TLoadResult::CannotOpen);
-  EXPECT_EQ(LoadFigures(dir.string(), list), TLoadResult::CannotOpen);
+  EXPECT_EQ(Load(PathOf("missing.txt"), list), TLoadResult::CannotOpen);
+  EXPECT_EQ(Load(dir.string(), list), TLoadResult::CannotOpen);
 }
 
 TEST_F(FigFile, SectionsWithTooFewPointsAreLeftOut) {
@@ -384,9 +414,10 @@ TEST_F(FigFile, SectionsWithTooFewPointsAreLeftOut) {
       Section("G", "TSquare", {{0, 0}, {10, 0}, {10, -10}, {0, -10}});  // kept
   TObjList list;
   WriteBytes("in.txt", text);
-  int skipped = -1;
-  ASSERT_EQ(LoadFigures(PathOf("in.txt"), list, &skipped), TLoadResult::Ok);
-  EXPECT_EQ(skipped, 5);
+  TLoadReport report;
+  ASSERT_EQ(LoadFigures(PathOf("in.txt"), list, report), TLoadResult::Ok);
+  EXPECT_EQ(report.Skipped, 5);
+  EXPECT_EQ(report.Total(), 5);
   EXPECT_EQ(ClassNames(list), (std::vector<std::string>{"TLine", "TSquare"}));
   EXPECT_EQ(list.Obj, list.ObjNr(1));
   EXPECT_EQ(list.ObjNr(1)->PointCount(), 9);
@@ -456,6 +487,14 @@ TEST_F(FigFile, FilesThatAreNoFiguresFileAreSaidToBe) {
     EXPECT_EQ(LoadText(bytes, list), result) << bytes;
     EXPECT_EQ(list.Count(), 0);
   }
+}
+
+// Not read at all: a figures file this large would only cost memory.
+TEST_F(FigFile, AFileLargerThanAnyFiguresFileIsRefused) {
+  WriteBytes("in.txt", "");
+  fs::resize_file(PathOf("in.txt"), MaxFiguresFileBytes + 1);  // sparse
+  TObjList list;
+  EXPECT_EQ(Load(PathOf("in.txt"), list), TLoadResult::TooLarge);
 }
 
 TEST_F(FigFile, CompoundSectionsTakeTheNextSectionsAsMembers) {

@@ -91,7 +91,7 @@ class TestNeu : public QObject {
     QTest::addColumn<QByteArray>("line");
     QTest::newRow("defaults") << QString() << QString() << QString() << QString()
                               << QByteArray("(neue Einheit)\t1\t0\r\n");
-    QTest::newRow("Elle") << "Elle" << "3" << "1.7" << "0" << QByteArray("Elle\t0.566666666666666667\t0\r\n");
+    QTest::newRow("Elle") << "Elle" << "3" << "1.7" << "0" << QByteArray("Elle\t0.56666666666666666666\t0\r\n");
     QTest::newRow("summand") << "Grad" << "2" << "1" << "-0,25" << QByteArray("Grad\t0.5\t-0.25\r\n");
     QTest::newRow("umlaut") << "Fuß" << "1" << "0.3" << "0" << QByteArray("Fu\xDF\t0.3\t0\r\n");
     QTest::newRow("tiny") << "Winzig" << "1" << "1e-35" << "0" << QByteArray("Winzig\t1E-35\t0\r\n");

@@ -133,7 +133,7 @@ class TestOptions : public QObject {
 
   void pictureNameLongerThanAnyFileIsRefusedAndNamed() {
     TSettings stored;
-    stored.BitmapHG = std::string(1 << 20, 'x');
+    stored.BitmapHG = std::string(MaxSettingText + 1, 'x');
     stored.Zeilen = 25;
     {
       auto store = MakeRegFileStore(DefaultStorePath());
