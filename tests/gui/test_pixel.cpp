@@ -13,10 +13,13 @@
 #include <QTimer>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 #include "components/HLEdit.h"
 #include "drawing/classtable.h"
 #include "drawing/compound.h"
+#include "drawing/measureglobals.h"
+#include "drawing/qt/qtcanvas.h"
 #include "tests/gui/test_pixel_fixture.h"
 
 namespace {
@@ -448,6 +451,87 @@ class TestPixel : public QObject {
     QVERIFY(p->ImgLines() == p->ImgScreen());
     MeasuringFixture::Key(Qt::Key_F10);
     QVERIFY(p->ImgLines() == drawn);
+  }
+
+  // A full redraw gives exactly the figures drawn on a fresh copy of the capture, whatever the
+  // picture went through before: rubber bands, relabelling, moves, deletions, cancelling, a
+  // copy of it kept elsewhere, a new capture, redraws in a row.
+  void redrawEqualsTheFiguresOnAFreshCopyOfTheCapture() {
+    TFPixel* p = f_.P();
+    const auto fresh = [p] {
+      QImage image = p->ImgScreen().copy();
+      TQtCanvas canvas(&image);
+      TDrawCanvas* shown = std::exchange(DrawCanvas, &canvas);
+      {
+        TQtCanvas::Batch batch(canvas);
+        p->Objects.Draw();
+      }
+      DrawCanvas = shown;
+      return image;
+    };
+    const auto build = [this](int kind, const QList<QPoint>& clicks) {
+      ChooseKind(kind);
+      for (const QPoint& at : clicks) {
+        f_.Move(at - QPoint(7, 5));  // a rubber band on the way
+        f_.Click(at);
+      }
+    };
+    build(KindCircle, {{200, 200}, {250, 220}});
+    build(KindArc, {{300, 200}, {350, 200}, {300, 150}});
+    build(KindReck, {{100, 300}, {220, 300}, {220, 380}});
+    build(KindSquare, {{400, 300}, {450, 330}});
+    build(KindRatio, {{100, 50}, {200, 50}, {200, 120}});
+    build(KindInterCol, {{350, 400}, {390, 400}, {470, 420}});
+    build(KindLine, {{100, 100}, {200, 140}});
+    QVERIFY(p->ImgLines() != p->ImgScreen());
+    for (int i = 0; i < 3; ++i) {
+      MeasuringFixture::Key(Qt::Key_F10);
+      QVERIFY(p->ImgLines() == fresh());
+    }
+
+    // A length entry wipes the picture, then draws it with the new labels.
+    MeasuringFixture::Key(Qt::Key_5);
+    QVERIFY(p->ImgLines() == p->ImgScreen());
+    QTRY_VERIFY(f_.B()->isActiveWindow());
+    TypeToFocus(Qt::Key_Return);
+    QCOMPARE(double(PixelFactor), 5.0 / std::hypot(100.0, 40.0));
+    QVERIFY(p->ImgLines() == fresh());
+    QTRY_VERIFY(p->isActiveWindow());
+
+    p->AllHigh1->trigger();
+    QVERIFY(p->ImgLines() == fresh());
+    p->Verschieben1->trigger();
+    f_.Click(QPoint(100, 100));
+    f_.Move(QPoint(130, 90));
+    f_.Press(QPoint(130, 90));
+    QCOMPARE(f_.Objects().FuncState, uint32_t(StateIdle));
+    QVERIFY(p->ImgLines() == fresh());
+    p->AllHigh1->trigger();
+
+    // A copy of the picture kept elsewhere keeps its pixels.
+    const QImage kept = p->ImgLines(), keptPixels = kept.copy();
+    MeasuringFixture::Key(Qt::Key_Delete);
+    QCOMPARE(f_.Objects().Count(), 6);
+    QVERIFY(p->ImgLines() == fresh());
+    QVERIFY(kept == keptPixels);
+
+    ChooseKind(KindReck);
+    f_.Click(QPoint(500, 100));
+    f_.Move(QPoint(560, 160));
+    MeasuringFixture::Key(Qt::Key_Escape);
+    QCOMPARE(f_.Objects().Count(), 6);
+    QVERIFY(p->ImgLines() == fresh());
+
+    // Another picture of the screen: nothing of the old one may come back.
+    f_.Screen.Picture.fill(QColor(200, 180, 160));
+    p->CopyScreen(f_.Screen.Screen, [](const QString& failure) { QVERIFY(failure.isEmpty()); });
+    QCOMPARE(p->ImgScreen().pixel(10, 10), QColor(200, 180, 160).rgb());
+    for (int i = 0; i < 2; ++i) {
+      MeasuringFixture::Key(Qt::Key_F10);
+      QVERIFY(p->ImgLines() == fresh());
+      p->ClearScreen();
+      QVERIFY(p->ImgLines() == p->ImgScreen());
+    }
   }
 
   void digitsBeginALengthEntryThatCountsAsTyped() {
