@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -19,7 +20,6 @@
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <exception>
 #include <utility>
 
@@ -320,6 +320,7 @@ void TFPixel::CopyScreen(const TScreenInfo& screen, const std::function<void(con
 
 void TFPixel::TakePicture(const QImage& picture) {
   canvas_.EndBatch();
+  spareCopy_.Forget();
   imgScreen_ = picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
   // Drawn on and painted in device pixels: no scaling by the painters.
   imgScreen_.setDevicePixelRatio(1);
@@ -330,12 +331,7 @@ void TFPixel::TakePicture(const QImage& picture) {
 
 void TFPixel::ClearScreen() {
   canvas_.EndBatch();
-  if (imgLines_.size() == imgScreen_.size() && imgLines_.format() == imgScreen_.format() && !imgLines_.isNull()) {
-    std::memcpy(imgLines_.bits(), imgScreen_.constBits(), static_cast<size_t>(imgLines_.sizeInBytes()));
-  } else {
-    imgLines_ = imgScreen_.copy();
-    canvas_.SetImage(&imgLines_);
-  }
+  spareCopy_.Wipe(imgLines_, imgScreen_);
   canvas_.TakeDirty();
   update();
 }
@@ -989,4 +985,10 @@ void TFPixel::contextMenuEvent(QContextMenuEvent* event) {
 void TFPixel::closeEvent(QCloseEvent* event) {
   event->ignore();
   EndMeasuring();
+}
+
+void TFPixel::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  // The spare serves redraws on the shown overlay; hidden, its memory goes back.
+  spareCopy_.Forget();
 }

@@ -15,6 +15,7 @@
 #include "drawing/objlist.h"
 #include "drawing/qt/qtcanvas.h"
 #include "measuring/screenlayer.h"
+#include "measuring/sparecopy.h"
 
 class QAction;
 class QPainter;
@@ -152,6 +153,7 @@ class TFPixel : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   QFileDialog* FileDialog(QFileDialog*& dialog, const char* name);
@@ -171,6 +173,7 @@ class TFPixel : public QWidget {
 
   QImage imgScreen_;
   QImage imgLines_;
+  TSpareCopy spareCopy_;  // of imgScreen_, for the next ClearScreen
   TTrackingCanvas canvas_;
   TScreenInfo screen_;
   // The cursor set by keys, valid until a real mouse move; the pointer positions those
