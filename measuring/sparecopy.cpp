@@ -47,6 +47,10 @@ void TSpareCopy::Wipe(QImage& picture, const QImage& clean) {
   std::function<void()> job;
   if (SameKind(spare_, clean)) {
     uchar* to = spare_.bits();  // detached here, not on the other thread
+    if (!to) {  // no memory for the detached copy: the next wipe copies itself
+      spare_ = QImage();
+      return;
+    }
     const uchar* from = source_.constBits();
     const size_t bytes = static_cast<size_t>(source_.sizeInBytes());
     job = [to, from, bytes] { std::memcpy(to, from, bytes); };
