@@ -128,9 +128,10 @@ void TUnitMatcher::Update() const {
   for (; indexed_ < count; ++indexed_) {
     const CatalogueEntry entry = catalogue_.Entries()[indexed_];
     if (entry.Level != 1) continue;
-    Unit unit{indexed_, -1, {}, {FoldText(entry.Text)}};
-    for (std::string_view name : catalogue_.OtherNames(indexed_)) unit.Names.push_back(FoldText(name));
-    for (const std::string& name : unit.Names) unit.Own.Text += name + '\n';
+    Unit unit{indexed_, -1, {}};
+    unit.Own.Text = FoldText(entry.Text) + '\n';
+    for (std::string_view name : catalogue_.OtherNames(indexed_)) unit.Own.Text += FoldText(name) + '\n';
+    // Line by line the contracted names, as no contraction reaches across a line end.
     unit.Own.Contracted = Contracted(unit.Own.Text);
     if (entry.Parent >= 0) {
       auto [it, added] = categoryOf_.try_emplace(entry.Parent, static_cast<int>(categories_.size()));
@@ -149,6 +150,18 @@ void TUnitMatcher::Update() const {
 bool TUnitMatcher::Texts::Holds(const std::string& word, const std::string& contracted) const {
   return Text.find(word) != std::string::npos ||
          (!contracted.empty() && Contracted.find(contracted) != std::string::npos);
+}
+
+bool TUnitMatcher::Texts::HasName(const std::string& name, const std::string& contracted) const {
+  const auto hasLine = [](std::string_view lines, std::string_view line) {
+    for (size_t start = 0; start < lines.size();) {
+      const size_t end = lines.find('\n', start);
+      if (lines.substr(start, end - start) == line) return true;
+      start = end + 1;
+    }
+    return false;
+  };
+  return hasLine(Text, name) || hasLine(Contracted, contracted);
 }
 
 std::vector<int> TUnitMatcher::Find(std::string_view typed) const {
@@ -174,20 +187,15 @@ std::vector<int> TUnitMatcher::FindNamed(std::string_view typed) const {
   if (name.empty()) return found;
   const std::string contracted = Contracted(name);
   Update();
-  for (const Unit& unit : units_) {
-    for (const std::string& own : unit.Names) {
-      if (own == name || Contracted(own) == contracted) {
-        found.push_back(unit.Entry);
-        break;
-      }
-    }
-  }
+  for (const Unit& unit : units_)
+    if (unit.Own.HasName(name, contracted)) found.push_back(unit.Entry);
   return found;
 }
 
-int TUnitMatcher::Best(std::string_view typed) const {
+int TUnitMatcher::Best(std::string_view typed, const std::vector<int>* found) const {
   const std::vector<int> named = FindNamed(typed);
   if (!named.empty()) return named.front();
-  const std::vector<int> found = Find(typed);
-  return found.empty() ? -1 : found.front();
+  const std::vector<int> matches = found ? std::vector<int>() : Find(typed);
+  if (!found) found = &matches;
+  return found->empty() ? -1 : found->front();
 }

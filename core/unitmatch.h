@@ -28,20 +28,20 @@ class TUnitMatcher {
   // in file order.
   std::vector<int> FindNamed(std::string_view typed) const;
   // The unit a typed text means best: the first named so, else the first that matches;
-  // -1 when none matches.
-  int Best(std::string_view typed) const;
+  // -1 when none matches. `found`, when given, is what Find answered for the same text.
+  int Best(std::string_view typed, const std::vector<int>* found = nullptr) const;
 
  private:
   struct Texts {
     std::string Text;        // folded, one name per line
     std::string Contracted;  // the same with ae, oe, ue written a, o, u
     bool Holds(const std::string& word, const std::string& contracted) const;
+    bool HasName(const std::string& name, const std::string& contracted) const;  // a whole line
   };
   struct Unit {
     int Entry;
     int Category;  // into categories_, -1 for none
     Texts Own;     // name and other names
-    std::vector<std::string> Names;  // folded name and other names
   };
   void Update() const;
 

@@ -449,7 +449,7 @@ void TFTree::EdSucheChanged() {
   LbKeineEinheit->setVisible(matches_.empty());
   OKBtn->setEnabled(!matches_.empty());
   if (matches_.empty()) return;
-  const QModelIndex best = IndexAt(matcher_.Best(typed));
+  const QModelIndex best = IndexAt(matcher_.Best(typed, &matches_));
   Units->setCurrentIndex(best);
   Units->scrollTo(best);
 }
