@@ -127,11 +127,6 @@ int MatchedUnit(const TUnitMatcher& matcher, const std::string& text, const TCat
 
 }  // namespace
 
-TUnit LookupCliUnit(const TCatalogue& catalogue, const std::string& text) {
-  const TUnitMatcher matcher(catalogue);
-  return LookupCliUnit(catalogue, matcher, text);
-}
-
 TUnit LookupCliUnit(const TCatalogue& catalogue, const TUnitMatcher& matcher, const std::string& text) {
   TUnit unit;
   try {

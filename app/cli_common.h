@@ -54,7 +54,6 @@ void LoadCliCatalogue(TCatalogue& catalogue, const CliOptions& options);
 // one that holds every word. Throws CliError(ExitBadUnit), naming the units when several
 // match. The matcher indexes the catalogue once for many lookups.
 TUnit LookupCliUnit(const TCatalogue& catalogue, const TUnitMatcher& matcher, const std::string& text);
-TUnit LookupCliUnit(const TCatalogue& catalogue, const std::string& text);
 // A unit of factor 0 converts everything into one value: throws CliError(ExitBadUnit).
 void RequireUsableUnits(const TUnit& from, const TUnit& to);
 

@@ -34,8 +34,9 @@ int CliRun_series(const CliArgs& args) {
   Real value = ReadCliValue(options.Positional[1]);
   TCatalogue catalogue;
   LoadCliCatalogue(catalogue, options);
-  TUnit from = LookupCliUnit(catalogue, options.Positional[2]);
-  TUnit to = LookupCliUnit(catalogue, options.Positional[3]);
+  const TUnitMatcher matcher(catalogue);
+  TUnit from = LookupCliUnit(catalogue, matcher, options.Positional[2]);
+  TUnit to = LookupCliUnit(catalogue, matcher, options.Positional[3]);
 
   RequireUsableUnits(from, to);
 
