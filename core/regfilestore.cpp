@@ -321,33 +321,18 @@ class RegFileStore : public SettingsStore {
       if (ec) failure_ = "„" + path_ + "“ ist nicht erreichbar (" + Reason(ec.value()) + ")";
       return !ec;
     }
-    auto tooLarge = [this] {
-      failure_ = "„" + path_ + "“ ist mit über " + std::to_string(kMaxFileBytes >> 20) +
-                 " MB keine Einstellungsdatei und wird weder gelesen noch überschrieben";
-      return false;
-    };
-    if (const auto size = fs::file_size(path_, ec); !ec && size > kMaxFileBytes) return tooLarge();
-    std::FILE* f = std::fopen(path_.c_str(), "rb");
-    if (!f) {
-      failure_ = "„" + path_ + "“ ist nicht lesbar (" + Reason(errno) + ")";
-      return false;
+    uint64_t size;
+    switch (ReadAll(path_, bytes, kMaxFileBytes, size)) {
+      case TextFileStatus::Ok:
+        return true;
+      case TextFileStatus::TooLarge:
+        failure_ = "„" + path_ + "“ ist mit über " + std::to_string(kMaxFileBytes >> 20) +
+                   " MB keine Einstellungsdatei und wird weder gelesen noch überschrieben";
+        return false;
+      default:
+        failure_ = "„" + path_ + "“ ist nicht lesbar (" + Reason(errno) + ")";
+        return false;
     }
-    char buf[65536];
-    size_t got;
-    bool ok = true;
-    while (ok && (got = std::fread(buf, 1, sizeof buf, f)) > 0) {
-      bytes.append(buf, got);
-      ok = bytes.size() <= kMaxFileBytes;
-    }
-    if (!ok) {
-      tooLarge();
-    } else if (std::ferror(f)) {
-      failure_ = "„" + path_ + "“ ist nicht lesbar (" + Reason(errno) + ")";
-      ok = false;
-    }
-    std::fclose(f);
-    if (!ok) bytes.clear();
-    return ok;
   }
 
   void Parse(const std::string& text) {

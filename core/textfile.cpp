@@ -147,36 +147,6 @@ std::string Encode(const std::string& utf8, TextEncoding e) {
   return utf8;
 }
 
-TextFileStatus ReadAll(const std::string& name, std::string& bytes, uint64_t maxBytes, uint64_t& size) {
-  bytes.clear();
-  size = 0;
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return TextFileStatus::CannotOpen;
-  struct stat st;
-  TextFileStatus status = TextFileStatus::Ok;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    size = static_cast<uint64_t>(st.st_size);
-    if (size > maxBytes) status = TextFileStatus::TooLarge;
-    else bytes.reserve(size);  // read in one piece, without the growth of doubling
-  }
-  char buf[65536];
-  while (status == TextFileStatus::Ok) {
-    const ssize_t got = ::read(fd, buf, sizeof buf);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) status = TextFileStatus::CannotOpen;  // a folder opens but cannot be read
-    if (got <= 0) break;
-    if (bytes.size() + static_cast<size_t>(got) > maxBytes) {  // a pipe or a file that grows
-      size = bytes.size() + static_cast<size_t>(got);
-      status = TextFileStatus::TooLarge;
-    } else {
-      bytes.append(buf, static_cast<size_t>(got));
-    }
-  }
-  ::close(fd);
-  if (status != TextFileStatus::TooLarge) size = bytes.size();
-  if (status != TextFileStatus::Ok) std::string().swap(bytes);
-  return status;
-}
 
 // The text's first line end; "\r\n" when it has none.
 std::string FirstLineEnd(const std::string& text) {
@@ -234,6 +204,37 @@ int CreateBeside(const std::string& target, std::string& temporary, unsigned new
 }
 
 }  // namespace
+
+TextFileStatus ReadAll(const std::string& name, std::string& bytes, uint64_t maxBytes, uint64_t& size) {
+  bytes.clear();
+  size = 0;
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return TextFileStatus::CannotOpen;
+  struct stat st;
+  TextFileStatus status = TextFileStatus::Ok;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    size = static_cast<uint64_t>(st.st_size);
+    if (size > maxBytes) status = TextFileStatus::TooLarge;
+    else bytes.reserve(size);  // read in one piece, without the growth of doubling
+  }
+  char buf[65536];
+  while (status == TextFileStatus::Ok) {
+    const ssize_t got = ::read(fd, buf, sizeof buf);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) status = TextFileStatus::CannotOpen;  // a folder opens but cannot be read
+    if (got <= 0) break;
+    if (bytes.size() + static_cast<size_t>(got) > maxBytes) {  // a pipe or a file that grows
+      size = bytes.size() + static_cast<size_t>(got);
+      status = TextFileStatus::TooLarge;
+    } else {
+      bytes.append(buf, static_cast<size_t>(got));
+    }
+  }
+  ::close(fd);
+  if (status != TextFileStatus::TooLarge) size = bytes.size();
+  if (status != TextFileStatus::Ok) std::string().swap(bytes);
+  return status;
+}
 
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {

@@ -77,6 +77,11 @@ class TextFileWriter {
   int error_ = 0;
 };
 
+// The bytes of a file, at most maxBytes (TooLarge beyond, also for a file that grows while
+// it is read; `size` then says how large it was found). CannotOpen leaves errno as the
+// system set it. On failure `bytes` is empty.
+TextFileStatus ReadAll(const std::string& name, std::string& bytes, uint64_t maxBytes, uint64_t& size);
+
 // Never throw: false on any failure, the reason in Status(), and nothing stays open.
 // A file larger than maxBytes, or than the memory there is, is not read (TooLarge); one
 // with a NUL character is no text.
