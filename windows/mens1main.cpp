@@ -336,18 +336,18 @@ void TFMain::BuildControls() {
 
   // Clicks on them act as on the picture beneath (see eventFilter); they take the mouse only
   // to give their tips.
-  auto roundLabel = [this, &helpMenuOn](const char* name, int left) {
+  // Their places: LayoutResultLabels.
+  auto roundLabel = [this, &helpMenuOn](const char* name) {
     auto* l = new TCutLabel(QString(), this);
     l->setObjectName(QLatin1String(name));
     l->setTextFormat(Qt::PlainText);
-    l->move(left, 67);
     SetTextColour(l, PaleGreen);
     helpMenuOn(l);
     return l;
   };
-  EdRoundFrom = roundLabel("EdRoundFrom", 34);
-  LbDiff = roundLabel("LbDiff", 163);
-  EdRoundResult = roundLabel("EdRoundResult", 217);
+  EdRoundFrom = roundLabel("EdRoundFrom");
+  LbDiff = roundLabel("LbDiff");
+  EdRoundResult = roundLabel("EdRoundResult");
   LayoutResultLabels();
 
   // Stacking: the picture at the bottom, the frame above it, the controls on top.
@@ -720,10 +720,7 @@ void TFMain::Info1Click() {
 void TFMain::PopupMain(const QPoint& globalPos) { PopupMenu1->popup(globalPos); }
 void TFMain::PopupHelp(const QPoint& globalPos) { PopupMenu2->popup(globalPos); }
 
-void TFMain::SaveAll() {
-  SaveProgramSettings();
-  SaveProgramWindowPositions();
-}
+void TFMain::SaveAll() { SaveProgramState(); }
 
 bool TFMain::FormCloseQuery() {
   SaveAll();

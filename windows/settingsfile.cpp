@@ -36,31 +36,12 @@ void LoadProgramSettings() {
 }
 
 namespace {
-// The window positions are saved right after the settings, to the same file: when that
-// fails, they fail for the same reason, and the user hears of it once.
-bool g_settingsSaveFailed = false;
-
 void ReportSaveFailure(const SettingsStore& store) {
   ReportError(QStringLiteral("Die Einstellungen wurden nicht gespeichert: %1. Die bisherige Datei bleibt, "
                              "wie sie war; die Änderungen dieser Sitzung sind nicht gesichert.")
                   .arg(QString::fromStdString(store.Failure())));
 }
 }  // namespace
-
-void SaveProgramSettings() {
-  if (App.FMain) {
-    Settings.Von = App.FMain->FromIndex;
-    Settings.Zu = App.FMain->ToIndex;
-    // By their names the units are found again when the catalogue has moved them.
-    if (const TCatalogue* catalogue = App.FMain->Catalogue) {
-      Settings.VonName = StoredUnitName(*catalogue, Settings.Von);
-      Settings.ZuName = StoredUnitName(*catalogue, Settings.Zu);
-    }
-  }
-  auto store = OpenProgramStore();
-  g_settingsSaveFailed = !SaveSettings(*store, Settings);
-  if (g_settingsSaveFailed) ReportSaveFailure(*store);
-}
 
 int QtPositionedWindow::WindowLeft() const { return ToScreenPixels(window_->frameGeometry().topLeft()).x(); }
 int QtPositionedWindow::WindowTop() const { return ToScreenPixels(window_->frameGeometry().topLeft()).y(); }
@@ -112,10 +93,22 @@ void LoadProgramWindowPositions() {
   LoadWindowPositions(*store, Raw(windows));
 }
 
-void SaveProgramWindowPositions() {
+void SaveProgramState() {
+  if (App.FMain) {
+    Settings.Von = App.FMain->FromIndex;
+    Settings.Zu = App.FMain->ToIndex;
+    // By their names the units are found again when the catalogue has moved them.
+    if (const TCatalogue* catalogue = App.FMain->Catalogue) {
+      Settings.VonName = StoredUnitName(*catalogue, Settings.Von);
+      Settings.ZuName = StoredUnitName(*catalogue, Settings.Zu);
+    }
+  }
   auto windows = ProgramWindows();
   std::erase_if(windows, [](const auto& w) { return !HasPlace(w->Window()); });
   auto store = OpenProgramStore();
-  const bool reported = std::exchange(g_settingsSaveFailed, false);
-  if (!SaveWindowPositions(*store, Raw(windows)) && !reported) ReportSaveFailure(*store);
+  // Both go to the same file: when the first fails, the second fails for the same reason,
+  // and the user hears of it once.
+  const bool saved = SaveSettings(*store, Settings);
+  if (!saved) ReportSaveFailure(*store);
+  if (!SaveWindowPositions(*store, Raw(windows)) && saved) ReportSaveFailure(*store);
 }

@@ -18,10 +18,6 @@ std::unique_ptr<SettingsStore> OpenProgramStore();
 // indices when it exists. Called once, where the settings dialog is created. Values refused
 // as no real setting are named in one message.
 void LoadProgramSettings();
-// SaveSettings with Von and Zu taken from the main window's current unit indices. A save
-// that fails is reported, once for the settings and the window positions that follow.
-void SaveProgramSettings();
-
 // A Qt window under its store name ("FMain", "FList_1", ...). Left and top are the edges of
 // the window's frame on the screen, in the screen's pixels.
 class QtPositionedWindow : public PositionedWindow {
@@ -45,6 +41,8 @@ std::vector<std::pair<QWidget*, std::string>> AppWindowList();
 // The same as store adapters.
 std::vector<std::unique_ptr<QtPositionedWindow>> ProgramWindows();
 void LoadProgramWindowPositions();
-// A window that has not been shown and had no stored position has no place of its own yet:
-// it is left out, so that it keeps opening beside the converter window.
-void SaveProgramWindowPositions();
+// SaveSettings with Von and Zu taken from the main window's current unit indices, then the
+// window positions. A window that has not been shown and had no stored position has no
+// place of its own yet: it is left out, so that it keeps opening beside the converter
+// window. A save that fails is reported once.
+void SaveProgramState();
