@@ -310,26 +310,14 @@ void Loading(TCatalogue& catalogue, const std::string& fileName, Read read) {
 // fixed notation from 1e-12 to below 1e18, an exponent beyond.
 std::string CatalogueNumberText(Real x) {
   if (x == 0) return "0";
-  char buf[64];
-  const auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
-  const std::string text(buf, res.ptr);
-  const size_t e = text.find('e');
-  const int exponent = std::stoi(text.substr(e + 1));
-  const bool negative = text[0] == '-';
-  std::string digits = text.substr(negative ? 1 : 0, e - (negative ? 1 : 0));
-  if (digits.size() > 1) digits.erase(1, 1);  // the point
   const Real magnitude = std::fabs(x);
-  if (magnitude < 1e-12L || magnitude >= 1e18L) {
-    std::string mantissa = digits.substr(0, 1) + "." + digits.substr(1);
-    TrimZeros(mantissa);
-    return (negative ? "-" : "") + mantissa + "E" + (exponent < 0 ? "-" : "+") +
-           (std::abs(exponent) < 10 ? "0" : "") + std::to_string(std::abs(exponent));
-  }
-  if (exponent >= static_cast<int>(digits.size())) digits.append(exponent + 1 - digits.size(), '0');
-  std::string plain = exponent >= 0 ? digits.substr(0, exponent + 1) + "." + digits.substr(exponent + 1)
-                                    : "0." + std::string(-exponent - 1, '0') + digits;
-  TrimZeros(plain);
-  return (negative ? "-" : "") + plain;
+  const bool exponent = magnitude < 1e-12L || magnitude >= 1e18L;
+  char buf[64];
+  const auto res =
+      std::to_chars(buf, buf + sizeof buf, x, exponent ? std::chars_format::scientific : std::chars_format::fixed);
+  std::string text(buf, res.ptr);
+  if (exponent) text[text.find('e')] = 'E';  // its sign and two digits at least, as before
+  return text;
 }
 
 }  // namespace
