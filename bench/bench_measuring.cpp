@@ -95,7 +95,6 @@ void BM_CaptureToOverlayShown(benchmark::State& state) {
       state.SkipWithError(failure.toUtf8().constData());
       break;
     }
-    overlay->ClearScreen();
     overlay->DrawFigures();
     overlay->ShowOverScreen();
     overlay->repaint();

@@ -579,8 +579,7 @@ void MeasuringFailed(const std::vector<QPointer<QWidget>>& hidden, TFMessen* bar
 }
 
 void ShowCapture(TFPixel* o, TFMessen* b, const std::vector<QPointer<QWidget>>& hidden) {
-  o->ClearScreen();
-  o->DrawFigures();
+  o->DrawFigures();  // on the clean capture
   o->ShowOverScreen();
   // The program's other windows come back (behind the overlay); the converter stays away.
   for (const QPointer<QWidget>& w : hidden)

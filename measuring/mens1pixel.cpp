@@ -324,7 +324,8 @@ void TFPixel::TakePicture(const QImage& picture) {
   imgScreen_ = picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
   // Drawn on and painted in device pixels: no scaling by the painters.
   imgScreen_.setDevicePixelRatio(1);
-  imgLines_ = imgScreen_.copy();
+  // The drawing image is clean from here on: no second wipe before the first drawing.
+  spareCopy_.Wipe(imgLines_, imgScreen_);
   canvas_.SetImage(&imgLines_);
   canvas_.SetTextScale(screen_.Ratio);
 }
