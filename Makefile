@@ -4,20 +4,26 @@ BUILD ?= build
 ASAN  ?= build-asan
 JOBS  ?= $(shell nproc)
 
-.PHONY: run test deps build build-asan bench clean pictures
+.PHONY: run test deps configure build build-program build-asan bench clean pictures
 
 deps:
 	@bash scripts/install-deps.sh
 
-build: deps
+configure: deps
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
+
+# The program and the command line alone: a first start does not wait for the tests.
+build-program: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target mensolde mensolde-cli
 
 build-asan: deps
 	@cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMENSOLDE_CORE_ONLY=ON -DMENSOLDE_SANITIZE=ON -DMENSOLDE_BENCH=OFF >/dev/null
 	@cmake --build $(ASAN) -j $(JOBS)
 
-run: build
+run: build-program
 	@bash scripts/run.sh $(BUILD)
 
 test: build build-asan

@@ -143,7 +143,11 @@ bool SetCommaLocale() {
 }
 
 TEST(FixedText, IgnoresTheLocaleDecimalComma) {
-  const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+  // Put back however the test ends: the tests after it assume the C locale.
+  struct Restore {
+    std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    ~Restore() { std::setlocale(LC_NUMERIC, saved.c_str()); }
+  } restore;
   if (!SetCommaLocale()) GTEST_SKIP() << "no locale with a decimal comma available";
   char probe[16];
   std::snprintf(probe, sizeof probe, "%.1f", 2.5);
@@ -153,7 +157,6 @@ TEST(FixedText, IgnoresTheLocaleDecimalComma) {
   EXPECT_EQ(MixedToFloat("1 1/4"), 1.25L);
   EXPECT_EQ(RoundDecimals(1.005L, 2), 1.01L);
   EXPECT_THROW(MixedToFloat("2,25"), ConvertError);
-  std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
 TEST(RoundDecimals, IsThePlainReadingOfFixedText) {

@@ -184,7 +184,7 @@ TEST_F(FigFile, MixedFiguresAreWrittenByteForByteAsEver) {
                                                 {123456789012345.67L, 999999999999999.9L}, {1e15L, -1e15L},
                                                 {0.0001L, 0.00012345L}, {9.87654321e-5L, -1e-300L},
                                                 {1e301L, -1e4000L}, {2.5L, -7.25L}});
-  reck->Options = {0xFFFFFFFF, 0x80000000, 0x7FFFFFFF, true, true, false, true, true, true, true, true, 0};
+  reck->Options = {0xFFFFFFFF, 0x80000000, 0x7FFFFFFF, true, true, false, true, true, false, true, true, 0};
   list.Append(std::move(reck));
   list.Append(Figure(KindSquare, "strecke1", {{0.1L, 0.7L}, {1e-5L, 99999.99999999999L}}));
   list.Append(Figure(KindCircle, "Strecke1", {{3359, 1432}, {3402, 1455}, {3380.5L, 1443.5L}}));
@@ -207,7 +207,7 @@ TEST_F(FigFile, MixedFiguresAreWrittenByteForByteAsEver) {
   std::string expected =
       "[Strecke1]|TY=TLine|LC=255|NC=65280|BC=0|FC=16711680|DI=0|SH=1|TR=0|MI=0|FI=0|Points=3|"
       "X0=10|Y0=20|X1=110|Y1=20|X2=60|Y2=20|"
-      "[Rechteck S\xFC" "d]|TY=TReck|LC=-1|NC=-2147483648|BC=2147483647|FC=0|DI=1|SH=0|TR=1|MI=1|FI=1|Points=8|"
+      "[Rechteck S\xFC" "d]|TY=TReck|LC=-1|NC=-2147483648|BC=2147483647|FC=0|DI=1|SH=0|TR=0|MI=1|FI=1|Points=8|"
       "X0=0.333333333333333|Y0=-0.666666666666667|X1=1414.2135623731|Y1=0|X2=123456789012346|Y2=1E15|"
       "X3=1E15|Y3=-1E15|X4=0.0001|Y4=0.00012345|X5=9.87654321E-5|Y5=-1E-300|X6=1E300|Y6=-1E300|X7=2.5|Y7=-7.25|"
       "[strecke1 #2]|TY=TSquare|LC=255|NC=65280|BC=0|FC=16711680|DI=0|SH=1|TR=0|MI=0|FI=0|Points=2|"
@@ -295,7 +295,10 @@ TEST_F(FigFile, EveryKindComesBackWithItsPointsAndStoredOptions) {
   Settings.Style.Hintergrundfarbe = 0x010203;
   Clicks(list, KindReck, {{0, 0}, {100, 0}, {37, -50}});
   Settings.Style.Bemasst = false;
+  Settings.Style.Transparent = false;  // filled, not transparent
   Clicks(list, KindSquare, {{200, 200}, {230, 210}});
+  Settings.Style.Transparent = true;
+  Settings.Style.Fill = false;  // transparent, not filled
   Clicks(list, KindCircle, {{0, 0}, {100, 0}});  // KreisMitte off: finished with it on
   Settings.Style.KreisMitte = true;
   Clicks(list, KindCircle, {{300, 300}, {330, 340}});
@@ -562,7 +565,7 @@ TEST_F(FigFile, FlagsCountByTheirLowSevenBits) {
 TEST_F(FigFile, ReaderTakesTheUsualLiberties) {
   // LF line ends, text before the first section, comments, blanks and other letter case.
   const std::string text =
-      "stray=1\n; a comment\n[ A ]\nty = TLine\nlc=7\nNc=8\n bc =9\nfc=10\ndi=1\nsh=0\ntr=1\nmi=0\nfi=1\n"
+      "stray=1\n; a comment\n[ A ]\nty = TLine\nlc=7\nNc=8\n bc =9\nfc=10\ndi=1\nsh=0\ntr=1\nmi=0\nfi=0\n"
       "points=2\nx0= 1\ny0=2\nX1=3.5E1\nY1=-4\n";
   TObjList list;
   ASSERT_EQ(LoadText(text, list), TLoadResult::Ok);
@@ -570,8 +573,8 @@ TEST_F(FigFile, ReaderTakesTheUsualLiberties) {
   const TDrawObject& f = *list.ObjNr(0);
   EXPECT_EQ(f.Options.Linienfarbe, 7u);
   EXPECT_EQ(f.Options.Hintergrundfarbe, 9u);
-  EXPECT_TRUE(f.Options.Diagonale && f.Options.Transparent && f.Options.Fill);
-  EXPECT_FALSE(f.Options.Bemasst);
+  EXPECT_TRUE(f.Options.Diagonale && f.Options.Transparent);
+  EXPECT_FALSE(f.Options.Bemasst || f.Options.Fill);
   EXPECT_EQ(f.Pt(1), (TScreenPoint{35, -4}));
 }
 

@@ -46,6 +46,8 @@ private_home() {
   unset QT_QPA_PLATFORM QT_SCALE_FACTOR
 }
 
+not() { ! "$@"; }
+
 wait_for() {  # wait_for SECONDS COMMAND...: until the command succeeds
   local until=$((SECONDS + $1)); shift
   until "$@" >/dev/null 2>&1; do
@@ -53,6 +55,14 @@ wait_for() {  # wait_for SECONDS COMMAND...: until the command succeeds
     sleep 0.1
   done
 }
+
+# focus_on WINDOW: makes WINDOW active and waits until the server gives it the keyboard, so
+# that the keys sent next reach it.
+focus_on() {
+  xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true
+  wait_for 10 has_focus "$1"
+}
+has_focus() { [ "$(xdotool getwindowfocus -f 2>/dev/null)" = "$1" ]; }
 
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
 
@@ -131,23 +141,18 @@ pass_the_about_box() {
   main=$(visible '^ensolde$' | head -1)
 }
 press_key_on_about() {
-  xdotool windowactivate --sync "$about" 2>/dev/null && xdotool key space
-  sleep 0.5
-  [ "$(count_visible '^über Mensolde$')" -eq 0 ]
+  focus_on "$about" && xdotool key space && wait_for 5 test "$(count_visible '^über Mensolde$')" -eq 0
 }
 
-# The newest result as Ctrl-C on the result list copies it (Tab leads there from the input).
-copied_result() {
-  xdotool windowactivate --sync "$main"
-  sleep 0.3
+# result_is TEXT: the newest result, as Ctrl-C on the result list copies it, is TEXT (Tab
+# leads there from the input line). Waits for the copy; a test makes sure that what was on
+# the clipboard before differs from TEXT. Says what it found when it is not TEXT.
+result_is() {
+  focus_on "$main" || { echo "(the main window did not get the keyboard)"; return 1; }
   xdotool key Tab ctrl+c
-  local result
-  for _ in $(seq 10); do
-    sleep 0.3
-    result=$(clipboard) && [ -n "$result" ] && break
-  done
-  echo "$result"
+  wait_for 10 clipboard_is "$1" || { echo "'$(clipboard 2>/dev/null)'"; return 1; }
 }
+clipboard_is() { [ "$(clipboard)" = "$1" ]; }
 
 # True once the program's process has gone (waits up to 10 s).
 ended() {

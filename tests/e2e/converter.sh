@@ -19,28 +19,23 @@ pass_the_about_box
 
 # 3 m are 12 Probe. The first activation converted the start value 1.00 (4 Probe), so
 # only a conversion of the typed value gives 12.
-xdotool windowactivate --sync "$main"
-sleep 0.3
+focus_on "$main" || fail "the main window did not get the keyboard"
 xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 30 "3"
 xdotool key Return
-sleep 0.3
-result=$(copied_result)
-[ "$result" = "12" ] || fail "result in the history is '$result', expected 12"
+found=$(result_is 12) || fail "result in the history is $found, expected 12"
 
 # The unit chooser takes typed words in its search field at once; Enter takes the match.
 chooser_active() { [ "$(xdotool getactivewindow)" = "$(visible '^Einheit wählen$' | head -1)" ]; }
 pick_to_unit() {  # pick_to_unit WORDS EXPECTED-RESULT
-  xdotool windowactivate --sync "$main"
-  sleep 0.3
-  xdotool mousemove --window "$main" 60 54 click 1  # the input line, where copied_result starts
+  focus_on "$main" || fail "the main window did not get the keyboard"
+  xdotool mousemove --window "$main" 60 54 click 1  # the input line, where result_is starts
   xdotool key z
   wait_for 10 chooser_active || fail "the chooser did not come up active"
   xdotool type --delay 30 "$1"
   xdotool key Return
   wait_for 10 test "$(count_visible '^Einheit wählen$')" -eq 0 || fail "Enter did not close the chooser"
-  result=$(copied_result)
-  [ "$result" = "$2" ] || fail "after choosing '$1' the result is '$result', expected $2"
+  found=$(result_is "$2") || fail "after choosing '$1' the result is $found, expected $2"
 }
 pick_to_unit "m" 3
 pick_to_unit "PROBE" 12

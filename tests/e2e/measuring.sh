@@ -14,15 +14,17 @@ need_tools Xvfb xdotool openbox xprop python3 convert display import
 private_home
 unset XDG_SESSION_TYPE WAYLAND_DISPLAY
 
-# save_through_dialog KEY TITLE TYPED FILE: the key opens the dialog, the name is typed, FILE appears.
+# save_through_dialog KEY TITLE TYPED FILE: the key opens the dialog, the name is typed, FILE
+# appears, and the keys are the overlay's again.
 save_through_dialog() {
   xdotool key "$1"
   wait_for 20 visible "^$2\$" || fail "$1 showed no dialog \"$2\""
-  sleep 0.5
+  focus_on "$(visible "^$2\$" | head -1)" || fail "the dialog \"$2\" did not get the keyboard"
   xdotool type --delay 20 "$3"
   xdotool key Return
   wait_for 20 test -s "$4" || fail "$4 was not written"
-  sleep 0.3
+  wait_for 20 test "$(count_visible "^$2\$")" -eq 0 || fail "the dialog \"$2\" stayed open"
+  wait_for 20 has_focus "$overlay" || fail "the overlay did not get the keyboard back after \"$2\""
 }
 compare() { python3 "$e2e_dir/compare_pixels.py" "$@"; }
 # shows_desktop [BOX]: the screen shows the desktop picture, outside the box.
@@ -50,17 +52,18 @@ for scale in 1 2; do
   wait_for 20 visible '^Pixel messen$' || fail "the overlay did not appear"
   wait_for 20 visible '^Messen$' || fail "the measure bar did not appear"
   visible '^ensolde$' && fail "the converter stayed on the screen"
+  overlay=$(visible '^Pixel messen$' | head -1)
   # The overlay shows the desktop pixel for pixel; the bar covers the bottom strip.
   wait_for 20 shows_desktop 0 $((height - 40 * scale)) "$width" "$height" || {
     compare "$tmp/desktop.ppm" "$tmp/shown.ppm" 0 $((height - 40 * scale)) "$width" "$height"
     fail "the overlay does not show the captured screen one to one"
   }
 
-  # A line of 100 device pixels, drawn with the mouse.
+  # A line of 100 device pixels, drawn with the mouse; it shows on the screen.
   xdotool mousemove 201 301 click 1
-  sleep 0.3
   xdotool mousemove 301 301 click 1
-  sleep 0.5
+  wait_for 20 not shows_desktop 0 $((height - 40 * scale)) "$width" "$height" || fail "the line did not appear"
+  focus_on "$overlay" || fail "the overlay did not get the keyboard"
 
   # F2 saves the figures through the dialog.
   save_through_dialog F2 'Graphische Objekte speichern' "$tmp/figures.txt" "$tmp/figures.txt"

@@ -45,8 +45,9 @@ end_through_menu() {
   ended || fail "the program did not end on \"&Ende\" (button $1)"
   wait "$program" || fail "the program ended with an error"
 }
-# press_button X Y: a click into the main window (client coordinates).
-press_button() { xdotool windowactivate --sync "$main"; xdotool mousemove --window "$main" "$1" "$2" click 1; sleep 0.5; }
+# press_button X Y: a click into the main window (client coordinates); the test then waits for
+# what the button does.
+press_button() { xdotool windowactivate --sync "$main"; xdotool mousemove --window "$main" "$1" "$2" click 1; }
 
 # --- First run: tray, close box, "&Konvertieren", "&Ende" from the main menu --------------
 start_mensolde "$bindir"
@@ -55,17 +56,15 @@ wait_for 10 tray_icon || fail "no icon in the tray"
 icon=$(tray_icon)
 window_box "$icon"
 xdotool mousemove $((wx + ww / 2)) $((wy + wh / 2))
-sleep 0.2
 xdotool mousemove $((wx + ww / 2 + 1)) $((wy + wh / 2))
 wait_for 10 tip_shown || fail "the tray icon shows no tip"
 
 # 3 m are 12 Probe.
-xdotool windowactivate --sync "$main"
+focus_on "$main" || fail "the main window did not get the keyboard"
 xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 30 "3"
 xdotool key Return
-sleep 0.3
-[ "$(copied_result)" = "12" ] || fail "the conversion did not give 12"
+found=$(result_is 12) || fail "the conversion gave $found, not 12"
 # Something else on the clipboard, so that only a result list that came back copies "12".
 xdotool mousemove --window "$main" 60 54 click 1
 xdotool key ctrl+a ctrl+c
@@ -75,9 +74,8 @@ wait_for 10 test "$(clipboard)" = 3 || fail "the input line did not copy its val
 xdotool windowactivate --sync "$main"
 xdotool key alt+F4
 wait_for 10 test "$(count_visible '^ensolde$')" -eq 0 || fail "the close box did not hide the main window"
-sleep 0.5
+wait_for 10 grep -q '"FMain.Left"=dword:' "$store" || fail "closing did not save the settings"
 kill -0 "$program" 2>/dev/null || fail "the program ended on the close box"
-grep -q '"FMain.Left"=dword:' "$store" || fail "closing did not save the settings"
 
 # The icon's left click opens the main menu; "&Konvertieren" shows the window with its values.
 window_box "$icon"
@@ -86,7 +84,7 @@ wait_for 10 menu_shown || fail "the icon's left click opened no menu"
 xdotool key k
 wait_for 10 visible '^ensolde$' || fail "\"&Konvertieren\" did not show the main window"
 main=$(visible '^ensolde$' | head -1)
-[ "$(copied_result)" = "12" ] || fail "the main window came back without its values"
+found=$(result_is 12) || fail "the main window came back with $found, not its values"
 
 # A series window and the rule of three open, the units exchanged, then "&Ende".
 press_button 243 14
@@ -112,14 +110,19 @@ press_button $((2 * 243)) 28
 wait_for 10 visible '^Reihe$' || fail "the series window did not open at scale factor 2"
 press_button $((2 * 68)) 28
 wait_for 10 visible '^Dreisatz$' || fail "the rule of three did not open at scale factor 2"
-xdotool windowactivate --sync "$main"
+focus_on "$main" || fail "the main window did not get the keyboard at scale factor 2"
 xdotool key F1
 wait_for 10 visible '^Mensolde – Hilfe$' || fail "the help did not open at scale factor 2"
-sleep 0.5
-for w in $(program_windows); do
-  window_box "$w"
-  [ "$wx" -ge 0 ] && [ "$wy" -ge 0 ] && [ $((wx + ww)) -le 1280 ] && [ $((wy + wh)) -le 1024 ] ||
-    fail "at scale factor 2 \"$(xdotool getwindowname "$w")\" lies beyond the screen: $wx,$wy ${ww}x$wh"
-done
+# Every window settles on the screen (a new window is placed once its frame is known).
+all_on_screen() {
+  for w in $(program_windows); do
+    window_box "$w"
+    [ "$wx" -ge 0 ] && [ "$wy" -ge 0 ] && [ $((wx + ww)) -le 1280 ] && [ $((wy + wh)) -le 1024 ] || {
+      beyond="\"$(xdotool getwindowname "$w")\" at $wx,$wy ${ww}x$wh"
+      return 1
+    }
+  done
+}
+wait_for 10 all_on_screen || { all_on_screen || fail "at scale factor 2 $beyond lies beyond the screen"; }
 end_through_menu 3
 echo "e2e tray: OK"

@@ -231,7 +231,9 @@ class TestDreisatz : public ToolWindowTest {
     TFDreisatz w;
     ShowActive(w);
     QTest::mouseClick(w.Label2, Qt::LeftButton);
-    QTest::qWait(50);
+    // The menu opens within the click; anything the click posted is handled before looking.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     QVERIFY(!main_->PopupMenu1->isVisible());  // a label is no free area
     QTest::mouseClick(&w, Qt::LeftButton, {}, QPoint(144, 66));
     QTRY_VERIFY(main_->PopupMenu1->isVisible());

@@ -202,14 +202,18 @@ class TestMainWindow : public QObject {
       QCOMPARE(large.size(), QSize(32, 32));
       const QPixmap shown = Glyph(name).pixmap(QSize(16, 16), 2.0);
       QCOMPARE(shown.size(), QSize(32, 32));
-      QCOMPARE(shown.toImage().convertToFormat(QImage::Format_ARGB32), large.convertToFormat(QImage::Format_ARGB32));
+      const QString difference = SeenDifference(shown.toImage(), large);
+      QVERIFY2(difference.isEmpty(), qPrintable(name + ": " + difference));
+      // The small picture enlarged is told apart from the large one.
+      const QImage enlarged = QImage(data.filePath("glyphs/" + file)).scaled(32, 32);
+      QVERIFY2(!SeenDifference(enlarged, large).isEmpty(), qPrintable(name));
     }
     const QImage tree(data.filePath("mens1tree.bmp")), treeLarge(data.filePath("mens1tree@2x.bmp"));
     QCOMPARE(treeLarge.size(), tree.size() * 2);
     QDir::setCurrent(home_.filePath("work"));  // no glyphs here: drawn
     const QPixmap drawn = Glyph("plus").pixmap(QSize(16, 16), 2.0);
     QCOMPARE(drawn.size(), QSize(32, 32));
-    QVERIFY(drawn.toImage() != Glyph("plus").pixmap(16, 16).toImage().scaled(32, 32).convertToFormat(drawn.toImage().format()));
+    QVERIFY(!SeenDifference(drawn.toImage(), Glyph("plus").pixmap(16, 16).toImage().scaled(32, 32)).isEmpty());
     // Fault: a small picture without its large one was enlarged; the large one is drawn.
     QVERIFY(QFile::remove(shipped.filePath("glyphs/plus@2x.png")));
     QDir::setCurrent(shipped.path());

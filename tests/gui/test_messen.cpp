@@ -76,7 +76,7 @@ class TestMessen : public QObject {
     App.FMain->UpdateUnits(0);
     Retype(b->EdFaktor, "2.5");
     QCOMPARE(double(b->EdFaktor->ValueFloat()), 2.5);
-    Line({100, 100}, {200, 100});
+    Line({100, 100}, {160, 180});  // 100 pixels, neither level nor plumb
     QCOMPARE(b->LabelMesswert->text(), QString("100.00"));
     QCOMPARE(b->EdResult->text(), QString("250.00"));
     QCOMPARE(b->EdZu->text(), QString("25000.00"));

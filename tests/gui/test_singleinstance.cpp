@@ -110,7 +110,9 @@ class TestSingleInstance : public QObject {
     SendRaw(name, "MNS1\x05");
     SendRaw(name, TOneInstance::Encode({"gut"}));
     QTRY_COMPARE(spy.count(), 1);
-    QTest::qWait(50);
+    // Connections are taken in the order they came; once every one is read and gone, each
+    // had its say.
+    QTRY_VERIFY(first.findChildren<QLocalSocket*>().isEmpty());
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0).at(0).toStringList(), QStringList({"gut"}));
   }

@@ -117,10 +117,15 @@ class WaylandMeasuring : public QObject {
     // F2 saves the figures; the dialog gets the name as typed.
     const QString figures = qEnvironmentVariable("MENSOLDE_E2E_FIGURES");
     QFileDialog* dialog = overlay->SaveDialog1();
-    QTimer::singleShot(500, dialog, [dialog, figures] {
+    // Answered once it is up, however long that takes; the key returns when it is closed.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, dialog, [dialog, figures, &answer] {
+      if (!dialog->isVisible()) return;
+      answer.stop();
       if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setText(figures);
       QMetaObject::invokeMethod(dialog, "accept");
     });
+    answer.start(20);
     QTest::keyClick(overlay, Qt::Key_F2);
     QVERIFY(QFile::exists(figures));
     QVERIFY2(g_messages.isEmpty(), qPrintable(g_messages.join('\n')));
