@@ -41,26 +41,23 @@ inline void LeaveTestFolder(const QString& previous) {
 }
 
 // The first pixel where two pictures differ as the eye sees them, or "" when they agree: alpha
-// exactly, each colour weighted by its alpha within one step. Premultiplying rounds by one step
-// differently by processor (Qt picks its conversion code at run time), so a picture that went
-// through premultiplied pixels on one side only may differ there, and by no more.
+// exactly, each colour weighted by its alpha (premultiplied) within one step. Premultiplying
+// rounds by one step differently by processor (Qt picks its conversion code at run time), so
+// a picture that went through premultiplied pixels on one side only may differ there, and by
+// no more.
 inline QString SeenDifference(const QImage& shown, const QImage& expected) {
   if (shown.size() != expected.size())
     return QStringLiteral("size %1x%2, expected %3x%4")
         .arg(shown.width()).arg(shown.height()).arg(expected.width()).arg(expected.height());
-  const QImage a = shown.convertToFormat(QImage::Format_ARGB32);
-  const QImage b = expected.convertToFormat(QImage::Format_ARGB32);
+  const QImage a = shown.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const QImage b = expected.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   for (int y = 0; y < a.height(); ++y)
     for (int x = 0; x < a.width(); ++x) {
       const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-      const int alpha = qAlpha(p);
-      bool same = alpha == qAlpha(q);
-      for (int shift : {0, 8, 16}) {
-        const int weighted = (int((p >> shift) & 0xff) - int((q >> shift) & 0xff)) * alpha;
-        same = same && std::abs(weighted) <= 255;
-      }
+      bool same = qAlpha(p) == qAlpha(q);
+      for (int shift : {0, 8, 16}) same = same && std::abs(int((p >> shift) & 0xff) - int((q >> shift) & 0xff)) <= 1;
       if (!same)
-        return QStringLiteral("pixel %1,%2 is #%3, expected #%4")
+        return QStringLiteral("pixel %1,%2 is #%3, expected #%4 (premultiplied)")
             .arg(x).arg(y).arg(p, 8, 16, QChar('0')).arg(q, 8, 16, QChar('0'));
     }
   return {};
