@@ -113,7 +113,8 @@ wait_for 10 visible '^Dreisatz$' || fail "the rule of three did not open at scal
 focus_on "$main" || fail "the main window did not get the keyboard at scale factor 2"
 xdotool key F1
 wait_for 10 visible '^Mensolde – Hilfe$' || fail "the help did not open at scale factor 2"
-# Every window settles on the screen (a new window is placed once its frame is known).
+# Every window settles on the screen (a new window is placed once its frame is known); the
+# last window found beyond it is named in $beyond.
 all_on_screen() {
   for w in $(program_windows); do
     window_box "$w"
@@ -123,6 +124,6 @@ all_on_screen() {
     }
   done
 }
-wait_for 10 all_on_screen || { all_on_screen || fail "at scale factor 2 $beyond lies beyond the screen"; }
+wait_for 10 all_on_screen || fail "at scale factor 2 $beyond lies beyond the screen"
 end_through_menu 3
 echo "e2e tray: OK"
