@@ -220,6 +220,8 @@ std::string LengthText(Real pixels) { return FixedText(pixels * PixelFactor, 2);
 
 TDrawObject::TDrawObject() : Options(Settings.Style) {}
 
+std::vector<TMeasure> TDrawObject::Measures() const { return {}; }
+
 TDrawObject::~TDrawObject() = default;
 
 std::unique_ptr<TDrawObject> TDrawObject::Copy() const {

@@ -68,6 +68,16 @@ std::string SectionValue(const TSectionLines& lines, std::string_view key);
 // whole numbers, an exponent with "E" only for very large or small values.
 std::string GeneralText(Real v);
 
+// One measure of a figure: a length in pixels (shown times the factor, in the unit), an
+// angle in degrees, a plain ratio, a count, or a text (a column class).
+enum class TMeasureKind { Length, Angle, Ratio, Count, Text };
+struct TMeasure {
+  std::string Label;  // German, without colon ("Länge", "Radius")
+  TMeasureKind Kind = TMeasureKind::Length;
+  Real Value = 0;     // pixels for a length
+  std::string Text;   // for TMeasureKind::Text
+};
+
 class TDrawObject {
  public:
   std::string Name;
@@ -114,6 +124,9 @@ class TDrawObject {
   // How many leading points the clicks give (Finish derives the rest); what the
   // figures file keeps on loading.
   virtual int32_t ConstructionPoints() const { return 0; }
+  // The figure's measures in the order its properties text shows them; none for a figure
+  // too short to measure.
+  virtual std::vector<TMeasure> Measures() const;
 
   // --- non-virtual operations; a point index outside Points throws std::out_of_range
   int32_t NewPoint(Real x, Real y);  // index of the new point

@@ -91,7 +91,8 @@ std::vector<std::string> LoadReportLines(const TLoadReport& report) {
   return lines;
 }
 
-TSaveResult SaveFigures(const std::string& fileName, const TObjList& list) {
+TSaveResult SaveFigures(const std::string& fileName, const TObjList& list, const TCalibration* calibration) {
+  (void)calibration;
   TextFileWriter file;
   if (!CreateTextFile(fileName, file, TextEncoding::Windows1252)) return TSaveResult::CannotCreate;
   TFigureFileWriter writer(file);
@@ -100,7 +101,7 @@ TSaveResult SaveFigures(const std::string& fileName, const TObjList& list) {
   return file.Close() && written ? TSaveResult::Ok : TSaveResult::WriteError;
 }
 
-TLoadResult LoadFigures(const std::string& fileName, TObjList& list, TLoadReport& report) {
+TLoadResult LoadFigures(const std::string& fileName, TObjList& list, TLoadReport& report, TCalibration* calibration) {
   report = {};
   TextFileReader file;
   if (!OpenTextFile(fileName, file, MaxFiguresFileBytes)) {
@@ -110,10 +111,11 @@ TLoadResult LoadFigures(const std::string& fileName, TObjList& list, TLoadReport
       default: return TLoadResult::CannotOpen;
     }
   }
-  return LoadFiguresFrom(file, list, report);
+  return LoadFiguresFrom(file, list, report, calibration);
 }
 
-TLoadResult LoadFiguresFrom(TextFileReader& file, TObjList& list, TLoadReport& report) {
+TLoadResult LoadFiguresFrom(TextFileReader& file, TObjList& list, TLoadReport& report, TCalibration* calibration) {
+  (void)calibration;
   report = {};
   TIniSectionReader sections(file);
   TSectionLines lines;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/textfile.h"
+#include "drawing/calibration.h"
 #include "drawing/drawobject.h"
 
 class TObjList;
@@ -86,10 +87,15 @@ std::vector<std::string> LoadReportLines(const TLoadReport& report);
 
 // Writes every figure of the list, compounds with their members. The file is written whole
 // or not at all: on WriteError an old file of that name stays as it was.
-TSaveResult SaveFigures(const std::string& fileName, const TObjList& list);
+// With a calibration, the file keeps it for the command line and the next load.
+TSaveResult SaveFigures(const std::string& fileName, const TObjList& list, const TCalibration* calibration = nullptr);
 // Appends the figures of the file to the list. On UnknownType the figures read before
 // stay, except a compound it stands in. A figure without the points its kind needs is left out; so is a compound with such
 // a member, or nested too deep, with all its members, since members that move up would
 // measure the wrong parts.
-TLoadResult LoadFigures(const std::string& fileName, TObjList& list, TLoadReport& report);
-TLoadResult LoadFiguresFrom(TextFileReader& file, TObjList& list, TLoadReport& report);
+// The calibration the file keeps goes to *calibration, which stays as it was when the file
+// keeps none.
+TLoadResult LoadFigures(const std::string& fileName, TObjList& list, TLoadReport& report,
+                        TCalibration* calibration = nullptr);
+TLoadResult LoadFiguresFrom(TextFileReader& file, TObjList& list, TLoadReport& report,
+                            TCalibration* calibration = nullptr);

@@ -215,6 +215,22 @@ void TFMessen::BuildControls() {
 
 // --- Operations ----------------------------------------------------------------------------
 
+TCalibration TFMessen::Calibration() const {
+  TCalibration c;
+  c.Factor = EdFaktor->ValueFloat();
+  if (App.FMain) {
+    c.UnitName = App.FMain->FromUnit.Name;
+    c.UnitIndex = App.FMain->FromIndex;
+  }
+  return c;
+}
+
+void TFMessen::SetCalibration(const TCalibration& calibration) {
+  EdFaktor->SetValueFloat(calibration.Factor);
+  ShowResults();
+  if (App.FPixel) App.FPixel->ReDraw();
+}
+
 void TFMessen::ShowInfo(const std::string& text) {
   if (text.empty()) {
     lbInfo->hide();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/numtext.h"
+#include "drawing/calibration.h"
 #include "windows/formcommon.h"
 
 class QComboBox;
@@ -51,6 +52,11 @@ class TFMessen : public TForm {
   Real CurAngle = 0;
 
   // --- Operations ------------------------------------------------------------------------
+  // The factor in use and the from-unit it belongs to.
+  TCalibration Calibration() const;
+  // Takes a calibration (undo, a loaded file): the factor is converted into the converter's
+  // from-unit, the figures are drawn again; nothing is recorded for undo.
+  void SetCalibration(const TCalibration& calibration);
   void ShowInfo(const std::string& text);
   void ShowAngle();
   void ShowResults();

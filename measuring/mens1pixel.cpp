@@ -515,6 +515,10 @@ void TFPixel::FormActivate() {
   ObjekteKopieren1->setChecked(Settings.CopyObj);
 }
 
+bool TFPixel::HasUnsavedChanges() const { return false; }
+
+void TFPixel::RecordCalibration(const TCalibration&, const TCalibration&) { emit FiguresChanged(); }
+
 void TFPixel::WatchDialog(QWidget* dialog) {
   if (dialog) dialog->installEventFilter(this);
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "drawing/calibration.h"
 #include "drawing/geometry.h"
 #include "drawing/objlist.h"
 #include "drawing/qt/qtcanvas.h"
@@ -110,6 +111,19 @@ class TFPixel : public QWidget {
   // Brings the overlay back to the front when a dialog it opened (unit chooser, settings)
   // is hidden; after the settings dialog it redraws, as figure options may have changed.
   void WatchDialog(QWidget* dialog);
+
+  // --- The record -------------------------------------------------------------------------
+  // Whether the figures or their calibration changed since they were last saved or loaded.
+  bool HasUnsavedChanges() const;
+  // The bar calls this when the user changed the calibration (a length or factor typed, a
+  // unit chosen); undo can take it back.
+  void RecordCalibration(const TCalibration& before, const TCalibration& after);
+
+ signals:
+  // After every change of the figures or of their calibration, also by undo and redo.
+  void FiguresChanged();
+
+ public:
 
   // --- Event handling in image pixels --------------------------------------------------
   void FormMouseDown(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPoint at);
