@@ -44,3 +44,12 @@ std::unique_ptr<TDrawObject> CreateFigure(int row) {
   const TFigureClass* c = FigureClassRow(row);
   return c ? c->Make() : nullptr;
 }
+
+std::string KindName(const TDrawObject& figure) {
+  // The labels of the kind box, but words a reader of a table understands.
+  const std::string type = figure.ClassName();
+  if (type == "TRatio") return "Verhältnis";
+  if (type == "TReady") return "Fertigfigur";
+  const int row = FigureClassRowOf(type);
+  return row >= 0 ? Rows[row].Label : type;
+}

@@ -2,6 +2,7 @@
 // The figure class table: one row per figure kind; the row number is the kind.
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "drawing/drawobject.h"
@@ -25,3 +26,5 @@ int FigureClassCount();
 const TFigureClass* FigureClassRow(int row);             // none outside the table
 int FigureClassRowOf(std::string_view className);        // exact, with case; -1 when none
 std::unique_ptr<TDrawObject> CreateFigure(int row);      // none outside the table
+// The German name of a figure's kind for people ("Strecke", "Kreis"), by its class name.
+std::string KindName(const TDrawObject& figure);
