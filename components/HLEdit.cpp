@@ -207,6 +207,12 @@ void TEditHL::SetValueFloat(long double value) {
   setModified(false);
 }
 
+void TEditHL::SetValueFloatText(long double value, const QString& text) {
+  valueFloat_ = value;
+  if (editType_ == etFloat) SetProgramText(text, true);
+  setModified(false);
+}
+
 void TEditHL::SetValueInteger(int32_t value) {
   valueInteger_ = value;
   if (editType_ == etInteger) SetProgramText(QString::number(value), true);

@@ -47,6 +47,9 @@ class TEditHL : public QLineEdit {
   // write the text only when the type matches, and never fire an event.
   long double ValueFloat();
   void SetValueFloat(long double value);
+  // The value with a text of the caller's (more digits than the field's, or as typed),
+  // remembered for Escape.
+  void SetValueFloatText(long double value, const QString& text);
   int32_t ValueInteger();
   void SetValueInteger(int32_t value);
   double ValueDate();

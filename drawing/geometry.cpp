@@ -141,22 +141,31 @@ std::string DecimalRatioText(Real r) {
   return "1:" + FixedText(1 / r, 2);
 }
 
+namespace {
+
+// The five classes of column spacing by spacing per diameter (a = 1/r), with the canonical
+// spacings in brackets.
+const char* ColumnStyleClass(Real a) {
+  if (a < 1.75L) return "pyknostylos (1:1½)";
+  if (a < 2.125L) return "systylos (1:2)";
+  if (a < 2.625L) return "eustylos (1:2¼)";
+  if (a < 3.25L) return "diastylos (1:3)";
+  return "aräostylos (1:3½ - 1:4)";
+}
+
+}  // namespace
+
 std::string ColumnStyleText(Real r) {
   if (!(r > 0) || !std::isfinite(r)) return ColumnStyleUndefined;
   const Real a = 1 / r;
-  const char* cls;
-  if (a < 1.75L)
-    cls = "pyknostylos (1:1½)";
-  else if (a < 2.125L)
-    cls = "systylos (1:2)";
-  else if (a < 2.625L)
-    cls = "eustylos (1:2¼)";
-  else if (a < 3.25L)
-    cls = "diastylos (1:3)";
-  else
-    cls = "aräostylos (1:3½ - 1:4)";
   bool exact = false;
   for (Real canon : {1.5L, 2.0L, 2.25L, 3.0L, 3.5L, 4.0L})
     if (std::fabs(a - canon) < Settings.Grenzwert) exact = true;
-  return std::string(exact ? "= " : "~ ") + cls;
+  return std::string(exact ? "= " : "~ ") + ColumnStyleClass(a);
+}
+
+std::string ColumnStyleName(Real r) {
+  if (!(r > 0) || !std::isfinite(r)) return ColumnStyleUndefined;
+  const std::string cls = ColumnStyleClass(1 / r);
+  return cls.substr(0, cls.find(' '));
 }

@@ -85,4 +85,6 @@ std::string DecimalRatioText(Real r);
 // A ratio of 0 (or one that is not a positive finite number) has no class:
 // the text is ColumnStyleUndefined.
 std::string ColumnStyleText(Real r);
+// The class alone ("diastylos"); ColumnStyleUndefined where the text says so.
+std::string ColumnStyleName(Real r);
 inline constexpr const char* ColumnStyleUndefined = "unbestimmt";

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QThread>
 #include <QWindow>
+#include <charconv>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -93,7 +94,7 @@ TFMessen::TFMessen(QWidget* parent) : TForm(parent, BarFlags) {
   BuildControls();
   if (App.FMain) picture_ = App.FMain->Background();
   SetBackground(picture_);
-  EdFaktor->SetValueFloat(1);
+  ShowFactor();
   EdResult->SetValueFloat(0);
   EdZu->SetValueFloat(0);
   PixelDist = 0;
@@ -215,20 +216,75 @@ void TFMessen::BuildControls() {
 
 // --- Operations ----------------------------------------------------------------------------
 
-TCalibration TFMessen::Calibration() const {
-  TCalibration c;
-  c.Factor = EdFaktor->ValueFloat();
-  if (App.FMain) {
-    c.UnitName = App.FMain->FromUnit.Name;
-    c.UnitIndex = App.FMain->FromIndex;
+TCalibration TFMessen::Calibration() const { return calibration_; }
+
+QString TFMessen::FactorText(Real factor) {
+  char buffer[64];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, factor, std::chars_format::general, 15);
+  return ec == std::errc() ? QString::fromLatin1(buffer, static_cast<int>(end - buffer)) : InvalidText;
+}
+
+void TFMessen::ShowFactor(const QString& typed) {
+  EdFaktor->SetValueFloatText(calibration_.Factor, typed.isEmpty() ? FactorText(calibration_.Factor) : typed);
+}
+
+void TFMessen::ApplyCalibration() { PixelFactor = calibration_.Factor; }
+
+bool TFMessen::FollowFromUnit() {
+  if (!App.FMain) return false;
+  const TUnit& from = App.FMain->FromUnit;
+  if (from.Name == calibration_.UnitName && App.FMain->FromIndex == calibration_.UnitIndex) return false;
+  // Metres per pixel stay: the factor scales by the ratio of the units' sizes. A unit without
+  // a size (factor 0) cannot carry a length; the number is kept as it is.
+  if (calibrated_ && calibrationUnit_.Factor > 0 && from.Factor > 0) {
+    const Real converted = calibration_.Factor * (calibrationUnit_.Factor / from.Factor);
+    if (std::isfinite(converted) && converted > 0) calibration_.Factor = converted;
   }
-  return c;
+  calibration_.UnitName = from.Name;
+  calibration_.UnitIndex = App.FMain->FromIndex;
+  calibrationUnit_ = from;
+  ShowFactor();
+  ApplyCalibration();
+  return true;
 }
 
 void TFMessen::SetCalibration(const TCalibration& calibration) {
-  EdFaktor->SetValueFloat(calibration.Factor);
+  calibration_ = calibration;
+  calibrated_ = true;
+  // The unit it was made in, from the catalogue: by index when the name agrees, else by name.
+  calibrationUnit_ = TUnit{};
+  const TCatalogue* catalogue = App.FMain ? App.FMain->Catalogue : nullptr;
+  if (catalogue && !calibration.UnitName.empty()) {
+    TUnit unit;
+    if (calibration.UnitIndex >= 0) catalogue->LookupUnit(unit, calibration.UnitIndex);
+    if (unit.Name != calibration.UnitName) {
+      const int found = catalogue->FindUnit(calibration.UnitName);
+      unit = TUnit{};
+      if (found >= 0) catalogue->LookupUnit(unit, found);
+    }
+    if (unit.Name == calibration.UnitName) calibrationUnit_ = unit;
+  }
+  // A calibration of an unknown unit counts as made in the unit in use.
+  if (calibrationUnit_.Name.empty() && App.FMain) {
+    calibrationUnit_ = App.FMain->FromUnit;
+    calibration_.UnitName = App.FMain->FromUnit.Name;
+    calibration_.UnitIndex = App.FMain->FromIndex;
+  }
+  FollowFromUnit();
+  ShowFactor();
+  ApplyCalibration();
   ShowResults();
   if (App.FPixel) App.FPixel->ReDraw();
+}
+
+void TFMessen::Calibrate(Real factor, const QString& typed) {
+  FollowFromUnit();
+  const TCalibration before = calibration_;
+  calibration_.Factor = factor;
+  calibrated_ = true;
+  ShowFactor(typed);
+  ApplyCalibration();
+  if (calibration_ != before && App.FPixel) App.FPixel->RecordCalibration(before, calibration_);
 }
 
 void TFMessen::ShowInfo(const std::string& text) {
@@ -258,7 +314,8 @@ void TFMessen::ShowResults() {
   }
   // A length beyond the range of numbers is no result: both fields say so, without a box at
   // every mouse step.
-  const Real length = EdFaktor->ValueFloat() * PixelDist;
+  FollowFromUnit();
+  const Real length = calibration_.Factor * PixelDist;
   if (!std::isfinite(length)) {
     EdResult->AssignText(InvalidText);
     EdZu->AssignText(InvalidText);
@@ -495,12 +552,34 @@ void TFMessen::EdResultExit() {
   // before anything was measured into 1.
   if (EdResult->text() != EdResult->RememberedText()) {
     const Real length = EdResult->ValueFloat();
-    EdFaktor->SetValueFloat(PixelDist == 0 ? 1 : length / PixelDist);
+    const Real factor = PixelDist == 0 ? 1 : length / PixelDist;
+    if (std::isfinite(factor) && factor > 0)
+      Calibrate(factor, QString());
+    else
+      ShowMessage(MessageKind::Warning, QStringLiteral("Messen"),
+                  QStringLiteral("Aus dieser Länge ergibt sich kein Umrechnungsfaktor; der bisherige bleibt."));
   }
-  EdFaktorExit();
+  FinishCalibration();
 }
 
 void TFMessen::EdFaktorExit() {
+  // A text that is not the factor in use was typed: it becomes the factor, shown as typed.
+  // Escape has put the factor's own text back.
+  if (EdFaktor->text() != EdFaktor->RememberedText()) {
+    const QString typed = EdFaktor->text().trimmed();
+    const Real factor = EdFaktor->ValueFloat();
+    if (std::isfinite(factor) && factor > 0) {
+      Calibrate(factor, typed);
+    } else {
+      ShowFactor();
+      ShowMessage(MessageKind::Warning, QStringLiteral("Messen"),
+                  QStringLiteral("Der Umrechnungsfaktor muss eine Zahl über 0 sein; der bisherige bleibt."));
+    }
+  }
+  FinishCalibration();
+}
+
+void TFMessen::FinishCalibration() {
   ShowResults();
   TFPixel* overlay = App.FPixel;
   if (!overlay) return;

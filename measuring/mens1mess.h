@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/catalogue.h"
 #include "core/numtext.h"
 #include "drawing/calibration.h"
 #include "windows/formcommon.h"
@@ -57,6 +58,11 @@ class TFMessen : public TForm {
   // Takes a calibration (undo, a loaded file): the factor is converted into the converter's
   // from-unit, the figures are drawn again; nothing is recorded for undo.
   void SetCalibration(const TCalibration& calibration);
+  // Follows the converter's from-unit: a factor that was calibrated is converted, so that every
+  // length stays physically the same. True when factor or unit changed.
+  bool FollowFromUnit();
+  // The factor as the field shows it: enough significant digits to give every length shown.
+  static QString FactorText(Real factor);
   void ShowInfo(const std::string& text);
   void ShowAngle();
   void ShowResults();
@@ -98,6 +104,7 @@ class TFMessen : public TForm {
   void EdZuClick();
   void EdResultExit();
   void EdFaktorExit();
+  void FinishCalibration();  // shows the results and draws the figures in the factor in use
   void ObjBox1Change(int row);
 
  protected:
@@ -114,6 +121,15 @@ class TFMessen : public TForm {
   // Docked, the bar is active while the keyboard focus is in it.
   void FocusMoved(QWidget* old, QWidget* now);
 
+  // A calibration of the user's (a length or factor typed): in use at once, recorded for undo.
+  void Calibrate(Real factor, const QString& typed);
+  void ShowFactor(const QString& typed = QString());
+  // The figures' labels and measures follow the factor and its unit.
+  void ApplyCalibration();
+
+  TCalibration calibration_;
+  TUnit calibrationUnit_;   // the from-unit the factor was made in
+  bool calibrated_ = false;  // a factor of 1 nobody chose means nothing in any unit
   QPixmap picture_;  // the background picture as the main window has it
   TEditHL* entered_ = nullptr;  // the field that has the focus within the bar
   bool entryPending_ = false;

@@ -25,6 +25,8 @@
 
 #include "components/HLEdit.h"
 #include "core/settings.h"
+#include "drawing/classtable.h"
+#include "drawing/compound.h"
 #include "drawing/figfile.h"
 #include "drawing/measureglobals.h"
 #include "measuring/mens1mess.h"
@@ -55,9 +57,14 @@ void ErrorBox(const char* title, const char* text) {
 
 // The properties text (lines joined by CR LF; a label, tabs and a value per line) as a
 // small table, so the values stand in one column.
-QString PropertiesHtml(const std::string& text) {
-  const QStringList lines = QString::fromStdString(text).split(QStringLiteral("\r\n"));
-  QString html = QStringLiteral("<table cellspacing=0 cellpadding=1>");
+QString PropertiesHtml(const TDrawObject& figure) {
+  const std::string& text = figure.PropertiesText.empty() ? figure.Properties() : figure.PropertiesText;
+  QStringList lines = QString::fromStdString(text).split(QStringLiteral("\r\n"));
+  // The first line, the name, becomes a title that also says the kind.
+  const QString kind = QString::fromStdString(KindName(figure));
+  const QString name = lines.isEmpty() ? QString() : lines.takeFirst().trimmed();
+  const QString title = name.startsWith(kind) ? name : name.isEmpty() ? kind : kind + QStringLiteral(" „") + name + QStringLiteral("“");
+  QString html = QStringLiteral("<b>") + title.toHtmlEscaped() + QStringLiteral("</b><table cellspacing=0 cellpadding=1>");
   for (const QString& line : lines) {
     const QStringList cells = line.split(QLatin1Char('\t'), Qt::SkipEmptyParts);
     html += QStringLiteral("<tr>");
@@ -338,7 +345,10 @@ void TFPixel::ClearScreen() {
 }
 
 void TFPixel::DrawFigures() {
-  if (App.FMessen) PixelFactor = App.FMessen->EdFaktor->ValueFloat();
+  if (App.FMessen) {
+    App.FMessen->FollowFromUnit();
+    PixelFactor = App.FMessen->Calibration().Factor;
+  }
   {
     TQtCanvas::Batch batch(canvas_);
     Objects.Draw();
@@ -349,7 +359,10 @@ void TFPixel::DrawFigures() {
 
 void TFPixel::ReDraw() {
   // Before ResetList: making the figures ready writes their properties in the factor.
-  if (App.FMessen) PixelFactor = App.FMessen->EdFaktor->ValueFloat();
+  if (App.FMessen) {
+    App.FMessen->FollowFromUnit();
+    PixelFactor = App.FMessen->Calibration().Factor;
+  }
   Objects.ResetList();
   ClearScreen();
   DrawFigures();
@@ -490,7 +503,7 @@ bool TFPixel::TrackProperties() {
     Label1->hide();
     return true;
   }
-  Label1->setText(PropertiesHtml(f->PropertiesText.empty() ? f->Properties() : f->PropertiesText));
+  Label1->setText(PropertiesHtml(*f));
   Label1->adjustSize();
   QPoint at = ToLocal(QRect(c, QSize(1, 1))).topLeft() + QPoint(10, 10);
   at.setX(std::max(0, std::min(at.x(), width() - Label1->width())));
@@ -509,8 +522,9 @@ void TFPixel::FormActivate() {
   // for a result that warns, bring the box back at each activation the box gives back.
   if (App.FMain) App.FMain->TakeChosenUnit();
   if (App.FMessen) {
+    // A unit chosen meanwhile: the figures are drawn again with the factor converted.
+    if (App.FMessen->FollowFromUnit() && isVisible()) ReDraw();
     App.FMessen->ShowResults();
-    PixelFactor = App.FMessen->EdFaktor->ValueFloat();
   }
   ObjekteKopieren1->setChecked(Settings.CopyObj);
 }
@@ -620,6 +634,9 @@ bool TFPixel::CurrentHasTwoPoints() const { return Objects.Obj && Objects.Obj->P
 
 void TFPixel::FormMouseDown(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPoint at) {
   modifiers &= Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
+  // The result of an intercolumniation stays in the bar until the next click; then the kind
+  // box is back.
+  if (std::exchange(summaryShown_, false) && App.FMessen) App.FMessen->ShowInfo(std::string());
   if (Label1->isVisible()) {
     Label1->hide();
     return;
@@ -673,10 +690,28 @@ void TFPixel::AfterClick() {
   if (!current) return;
   if (current->Complete()) {
     SetKindBoxBusy(false);
-    ReportSegment(current->StatusPt(0), current->StatusPt(1));
+    if (!ReportInterCol(*current)) ReportSegment(current->StatusPt(0), current->StatusPt(1));
   } else {
     SetKindBoxBusy(true);
   }
+}
+
+bool TFPixel::ReportInterCol(const TDrawObject& figure) {
+  // A finished intercolumniation is read by its spacing and its class, not by the radius of
+  // the column drawn last.
+  const auto* interCol = dynamic_cast<const TInterCol*>(&figure);
+  if (!interCol || interCol->MemberCount() < 2) return false;
+  const TDrawObject* column = interCol->Member(0);
+  const TDrawObject* spacing = interCol->Member(1);
+  if (!column || !spacing || column->PointCount() < 3 || spacing->PointCount() < 2) return false;
+  ReportSegment(spacing->Pt(0), spacing->Pt(1));
+  const Real s = spacing->Dist(0, 1);
+  const Real r = s != 0 ? column->Dist(1, 2) / s : 0;
+  if (App.FMessen) {
+    App.FMessen->ShowInfo(RatioText(r) + " — " + ColumnStyleName(r));
+    summaryShown_ = true;
+  }
+  return true;
 }
 
 void TFPixel::FormMouseMove(QPoint at) {

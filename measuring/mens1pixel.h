@@ -177,6 +177,7 @@ class TFPixel : public QWidget {
   void TakePicture(const QImage& picture);
   void RepaintDirty();
   void AfterClick();
+  bool ReportInterCol(const TDrawObject& figure);
   void CancelFigure();  // the figure being built goes
   void MoveCursorTo(QPoint imagePos);  // PlaceCursor and the mouse move it causes
   bool CurrentHasTwoPoints() const;
@@ -197,4 +198,5 @@ class TFPixel : public QWidget {
   std::vector<QPoint> pendingWarps_;
   bool mouseSeen_ = false;
   QPoint lastMouse_;  // image pixels of the last real mouse move
+  bool summaryShown_ = false;  // the bar shows an intercolumniation's class
 };

@@ -6,10 +6,12 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
+#include <cmath>
 #include <stdexcept>
 #include <utility>
 
 #include "components/HLEdit.h"
+#include "core/convert.h"
 #include "drawing/classtable.h"
 #include "tests/gui/test_pixel_fixture.h"
 #include "windows/mens1options.h"
@@ -52,7 +54,7 @@ class TestMessen : public QObject {
     TFMessen* b = f_.B();
     QCOMPARE(b->windowTitle(), QString("Messen"));
     QVERIFY(b->windowFlags() & Qt::WindowStaysOnTopHint);
-    QCOMPARE(b->EdFaktor->text(), QString("1.00"));
+    QCOMPARE(b->EdFaktor->text(), QString("1"));
     QCOMPARE(b->LabelMesswert->text(), QString("0.00"));
     QCOMPARE(b->EdResult->text(), QString("0.00"));
     QCOMPARE(b->LabelVon->text(), QString(" m"));
@@ -83,7 +85,7 @@ class TestMessen : public QObject {
     QCOMPARE(b->LabelZu->text(), QString(" cm"));
     QVERIFY(QString::fromStdString(f_.Objects().ObjNr(0)->PropertiesText).contains("250.00"));
     Retype(b->EdResult, "50");
-    QCOMPARE(b->EdFaktor->text(), QString("0.50"));
+    QCOMPARE(b->EdFaktor->text(), QString("0.5"));
     QCOMPARE(b->EdResult->text(), QString("50.00"));
     QCOMPARE(b->EdZu->text(), QString("5000.00"));
     QCOMPARE(double(PixelFactor), 0.5);
@@ -93,10 +95,13 @@ class TestMessen : public QObject {
     Focus(b->EdResult);
     QTest::keyClicks(b->EdResult, "77");
     QTest::keyClick(b->EdResult, Qt::Key_Escape);
-    QCOMPARE(b->EdFaktor->text(), QString("0.50"));
-    // A length that cannot be read gives the factor 0.
+    QCOMPARE(b->EdFaktor->text(), QString("0.5"));
+    // A length that cannot be read gives no factor: the one in use stays, and the user is told.
     Retype(b->EdResult, "abc");
-    QCOMPARE(b->EdFaktor->text(), QString("0.00"));
+    QCOMPARE(b->EdFaktor->text(), QString("0.5"));
+    QCOMPARE(double(PixelFactor), 0.5);
+    QCOMPARE(g_messages.size(), 1);
+    g_messages.clear();
     // A value typed into EdZu gives way to the conversion of EdResult.
     Retype(b->EdFaktor, "1");
     Retype(b->EdZu, "3");
@@ -135,7 +140,94 @@ class TestMessen : public QObject {
     QTest::keyClick(f_.B()->EdZu, Qt::Key_Return);
     QCOMPARE(double(f_.B()->EdFaktor->ValueFloat()), 3.0);
     Retype(f_.B()->EdResult, "50");
-    QCOMPARE(f_.B()->EdFaktor->text(), QString("1.00"));
+    QCOMPARE(f_.B()->EdFaktor->text(), QString("1"));
+  }
+
+  // The factor field shows every digit a length needs, keeps what was typed, and Escape puts
+  // back the factor in use.
+  void factorShownExactlyAsInUse() {
+    TFMessen* b = f_.B();
+    Line({100, 100}, {500, 100});
+    Retype(b->EdResult, "10");
+    QCOMPARE(b->EdFaktor->text(), QString("0.025"));
+    QCOMPARE(double(PixelFactor), 0.025);
+    Retype(b->EdResult, "1");  // 400 pixels = 1: two decimals would show 0.00
+    QCOMPARE(b->EdFaktor->text(), QString("0.0025"));
+    Retype(b->EdFaktor, "0.0250");
+    QCOMPARE(b->EdFaktor->text(), QString("0.0250"));
+    QCOMPARE(b->EdResult->text(), QString("10.00"));
+    Focus(b->EdFaktor);
+    b->EdFaktor->selectAll();
+    QTest::keyClicks(b->EdFaktor, "7");
+    QTest::keyClick(b->EdFaktor, Qt::Key_Escape);
+    QCOMPARE(b->EdFaktor->text(), QString("0.0250"));
+    QCOMPARE(double(PixelFactor), 0.025);
+    // A factor of 0 or none at all is refused; the one in use stays.
+    for (const char* bad : {"0", "-2", "x"}) {
+      Retype(b->EdFaktor, bad);
+      QCOMPARE(b->EdFaktor->text(), QString("0.025"));
+      QCOMPARE(double(PixelFactor), 0.025);
+    }
+    QCOMPARE(g_messages.size(), 3);
+    g_messages.clear();
+  }
+
+  // A calibrated factor belongs to its unit: another from-unit converts it, so that the
+  // measured length stays physically the same, and back again gives the factor itself.
+  void calibrationKeepsTheLengthWhenTheUnitChanges_data() {
+    QTest::addColumn<QStringList>("units");
+    QTest::newRow("cm") << QStringList{"cm"};
+    QTest::newRow("Fuß") << QStringList{"Fuß"};
+    QTest::newRow("Fuß, cm, m") << QStringList{"Fuß", "cm", "m"};
+  }
+  void calibrationKeepsTheLengthWhenTheUnitChanges() {
+    QFETCH(QStringList, units);
+    TFMessen* b = f_.B();
+    App.FMain->FromIndex = MeasuringFixture::Unit("m");
+    App.FMain->UpdateUnits(0);
+    const TUnit metre = App.FMain->FromUnit;
+    Line({100, 100}, {260, 100});  // 160 pixels
+    Retype(b->EdResult, "4");
+    QCOMPARE(b->EdResult->text(), QString("4.00"));
+    for (const QString& name : units) {
+      App.FMain->FromIndex = MeasuringFixture::Unit(name.toUtf8().constData());
+      App.FMain->UpdateUnits(0);
+      f_.P()->FormActivate();
+      const Real expected = Convert(metre, App.FMain->FromUnit, 4.0L);
+      const Real shown = b->Calibration().Factor * 160;
+      QVERIFY2(std::fabs(shown / expected - 1) < 1e-9, qPrintable(name));
+      QCOMPARE(b->Calibration().UnitName, App.FMain->FromUnit.Name);
+      QCOMPARE(b->EdResult->text(), QString::fromStdString(FixedText(expected, 2)));
+      // The figure's measure follows.
+      QVERIFY(QString::fromStdString(f_.Objects().ObjNr(0)->PropertiesText).contains(QString::fromStdString(FixedText(expected, 2))));
+    }
+    if (units.last() == "m") QCOMPARE(double(b->Calibration().Factor), 0.025);
+  }
+
+  // A factor nobody chose means nothing in any unit: it is not converted.
+  void factorOneUncalibratedStaysWhenTheUnitChanges() {
+    App.FMain->FromIndex = MeasuringFixture::Unit("Fuß");
+    App.FMain->UpdateUnits(0);
+    f_.P()->FormActivate();
+    QCOMPARE(double(f_.B()->Calibration().Factor), 1.0);
+    QCOMPARE(f_.B()->Calibration().UnitName, App.FMain->FromUnit.Name);
+  }
+
+  // A finished intercolumniation is read by its spacing and its class.
+  void intercolumniationShowsSpacingAndClass() {
+    TFMessen* b = f_.B();
+    f_.P()->Objects.NewKind = KindInterCol;
+    f_.Click({100, 100});
+    f_.Click({140, 100});  // the column: 40 pixels across
+    f_.Click({260, 100});  // the spacing along its diameter
+    QVERIFY(f_.Objects().ObjNr(0)->Complete());
+    QCOMPARE(b->LabelMesswert->text(), QString("120.00"));
+    QCOMPARE(b->lbInfo->text(), QString("1:3 — diastylos"));
+    QVERIFY(b->lbInfo->isVisible());
+    // The next click gives the kind box back.
+    f_.P()->Objects.NewKind = KindLine;
+    f_.Click({300, 300});
+    QVERIFY(!b->lbInfo->isVisible() || b->lbInfo->text() != QString("1:3 — diastylos"));
   }
 
   void anglesAbsoluteAndRelative_data() {

@@ -121,16 +121,19 @@ class TestPixel : public QObject {
       const bool last = i == clicks.size() - 1;
       QCOMPARE(obj->Complete(), last);
       QCOMPARE(f_.Objects().FuncState, last ? uint32_t(StateIdle) : uint32_t(StateBuilding));
-      // The kind box shows the prompt while the figure is under work.
-      QCOMPARE(f_.B()->ObjBox1->isVisible(), last);
+      // The kind box shows the prompt while the figure is under work; a finished
+      // intercolumniation's class stands there until the next click.
+      QCOMPARE(f_.B()->ObjBox1->isVisible(), last && kind != KindInterCol);
       if (!last) f_.Move(clicks[i + 1] - QPoint(3, 3));  // the rubber band follows
     }
     QCOMPARE(f_.Objects().Count(), 1);
     TDrawObject* obj = f_.Objects().Obj;
     QCOMPARE(QString::fromStdString(obj->ClassName()), type);
-    // The bar holds the segment of points 0 and 1 of the finished figure.
+    // The bar holds the segment of points 0 and 1 of the finished figure; for an
+    // intercolumniation its spacing (140 to 220).
     const QPoint a = P0(obj, 0), b = P0(obj, 1);
-    QCOMPARE(double(f_.B()->PixelDist), std::hypot(double(b.x() - a.x()), double(b.y() - a.y())));
+    QCOMPARE(double(f_.B()->PixelDist),
+             kind == KindInterCol ? 80.0 : std::hypot(double(b.x() - a.x()), double(b.y() - a.y())));
     QVERIFY(f_.P()->ImgLines() != f_.P()->ImgScreen());
     if (kind == KindLine) {
       QCOMPARE(a, QPoint(100, 100));
@@ -553,7 +556,7 @@ class TestPixel : public QObject {
     TypeToFocus(Qt::Key_0);
     QCOMPARE(f_.B()->EdResult->text(), QString("50"));
     TypeToFocus(Qt::Key_Return);
-    QCOMPARE(f_.B()->EdFaktor->text(), QString("0.50"));
+    QCOMPARE(f_.B()->EdFaktor->text(), QString("0.5"));
     QCOMPARE(double(PixelFactor), 0.5);
     QVERIFY(f_.P()->ImgLines() != f_.P()->ImgScreen());
     QVERIFY(QString::fromStdString(f_.Objects().ObjNr(0)->PropertiesText).contains("50.00"));
