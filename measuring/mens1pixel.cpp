@@ -426,7 +426,9 @@ void TFPixel::SaveFigures() {
                 QStringLiteral("objects.txt"), QStringLiteral("txt"));
   const QString name = ChosenFile(SaveDialog1());
   if (name.isEmpty()) return;
-  switch (::SaveFigures(LocalName(name), Objects)) {
+  // The file keeps the calibration with the figures.
+  const TCalibration calibration = App.FMessen ? App.FMessen->Calibration() : TCalibration{};
+  switch (::SaveFigures(LocalName(name), Objects, &calibration)) {
     case TSaveResult::Ok:
       break;
     case TSaveResult::CannotCreate:
@@ -447,7 +449,22 @@ void TFPixel::LoadFigures() {
   // them, and cancelling it would take a loaded one.
   if (Objects.FuncState == StateBuilding) abbrechen1Click();
   TLoadReport report;
-  const TLoadResult result = ::LoadFigures(LocalName(name), Objects, report);
+  const bool wasEmpty = Objects.Count() == 0;
+  TCalibration kept;
+  kept.Factor = 0;  // stays 0 when the file keeps none
+  const TLoadResult result = ::LoadFigures(LocalName(name), Objects, report, &kept);
+  // The file's calibration serves its figures alone; figures already on the picture keep the
+  // one they were measured in.
+  if (kept.Factor > 0 && App.FMessen) {
+    const TCalibration current = App.FMessen->Calibration();
+    if (wasEmpty)
+      App.FMessen->SetCalibration(kept);
+    else if (kept.Factor != current.Factor || kept.UnitName != current.UnitName)
+      ShowMessage(MessageKind::Information, QStringLiteral("Objekte laden"),
+                  QStringLiteral("Die Figuren der Datei wurden mit %1 %2 je Pixel gemessen; es bleibt bei %3 %4 je Pixel.")
+                      .arg(TFMessen::FactorText(kept.Factor), QString::fromStdString(kept.UnitName),
+                           TFMessen::FactorText(current.Factor), QString::fromStdString(current.UnitName)));
+  }
   // What was read stands, also before an unknown type.
   DrawFigures();
   switch (result) {
