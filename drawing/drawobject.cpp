@@ -234,7 +234,7 @@ std::unique_ptr<TDrawObject> TDrawObject::Copy() const {
   std::unique_ptr<TDrawObject> c = Create();
   c->Options = Options;
   c->SetStatus(Status);
-  c->Name = Name + "(Copy)";
+  c->Name = Name + " (Kopie)";
   c->Points = Points;
   return c;
 }
