@@ -109,9 +109,11 @@ TKeyValues CalibrationLines(const TCalibration* calibration) {
 // Reads the calibration of a section; false when its factor is missing or unusable. A
 // name or index that does not read is not known, and leaves the factor usable.
 bool ReadCalibration(const TSectionLines& lines, TCalibration& calibration) {
+  const std::string text = SectionValue(lines, "PF");
+  if (text.empty()) return false;  // most sections of most files: no exception thrown for them
   Real factor;
   try {
-    factor = PlainNumber(SectionValue(lines, "PF"));
+    factor = PlainNumber(text);
   } catch (const MensoldeError&) {
     return false;
   }
