@@ -94,7 +94,7 @@ std::vector<std::string> LoadReportLines(const TLoadReport& report);
 // With a calibration, the file keeps it for the command line and the next load: each
 // top-level figure's section ends with PF (the factor, exact), PU (the unit's name, with
 // "%" and hex for what the code page cannot hold) and PI (its catalogue index), the last
-// two only when known. A factor that is not finite and above 0 is not kept.
+// two only when known. A factor that is no finite number above 0 is not kept.
 TSaveResult SaveFigures(const std::string& fileName, const TObjList& list, const TCalibration* calibration = nullptr);
 // Appends the figures of the file to the list. On UnknownType the figures read before
 // stay, except a compound it stands in. A figure without the points its kind needs is left out; so is a compound with such
