@@ -64,20 +64,22 @@ std::string BenchFile() {
   return (std::filesystem::temp_directory_path() / ("mensolde-bench-" + std::to_string(getpid()) + ".txt")).string();
 }
 
-// range 1: what is timed, 1 saving, 2 loading, 3 both.
-void BM_SaveLoad(benchmark::State& state) {
+// range 1: what is timed, 1 saving, 2 loading, 3 both. With a calibration every top-level
+// section carries three lines more, which the reader looks for until it finds them.
+void SaveLoad(benchmark::State& state, const TCalibration* calibration) {
   TObjList list;
   Populate(list, static_cast<int>(state.range(0)));
   MeasureGlobalsGuard quiet(nullptr, 1);
   const std::string path = BenchFile();
   const bool save = state.range(1) & 1, load = state.range(1) & 2;
-  if (!save && SaveFigures(path, list) != TSaveResult::Ok) state.SkipWithError("save failed");
+  if (!save && SaveFigures(path, list, calibration) != TSaveResult::Ok) state.SkipWithError("save failed");
   for (auto _ : state) {
-    if (save && SaveFigures(path, list) != TSaveResult::Ok) state.SkipWithError("save failed");
+    if (save && SaveFigures(path, list, calibration) != TSaveResult::Ok) state.SkipWithError("save failed");
     if (!load) continue;
     auto loaded = std::make_unique<TObjList>();
     TLoadReport report;
-    if (LoadFigures(path, *loaded, report) != TLoadResult::Ok || loaded->Count() != list.Count())
+    TCalibration read;
+    if (LoadFigures(path, *loaded, report, &read) != TLoadResult::Ok || loaded->Count() != list.Count())
       state.SkipWithError("load failed");
     state.PauseTiming();  // freeing the loaded figures is not part of loading
     loaded.reset();
@@ -90,11 +92,20 @@ void BM_SaveLoad(benchmark::State& state) {
                                                         benchmark::Counter::kInvert);
   std::filesystem::remove(path);
 }
+void BM_SaveLoad(benchmark::State& state) { SaveLoad(state, nullptr); }
 // Per figure the times must stay flat from 1,000 to 100,000 figures.
 BENCHMARK(BM_SaveLoad)
     ->ArgsProduct({{1000, 10000, 100000}, {1, 2}})
     ->Args({10000, 3})
     ->Unit(benchmark::kMillisecond);
+
+// A unit name as the catalogue has them: its "ß" makes the whole file no longer ASCII, so
+// the reader converts it from Windows-1252, which costs more than the three lines.
+void BM_SaveLoadCalibrated(benchmark::State& state) {
+  const TCalibration calibration{0.025L, "Fuß (Preußen)", 120};
+  SaveLoad(state, &calibration);
+}
+BENCHMARK(BM_SaveLoadCalibrated)->ArgsProduct({{10000}, {1, 2}})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

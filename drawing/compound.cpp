@@ -137,8 +137,8 @@ std::string TRatio::Properties() const {
     w = YAxisAngleDeg(v, b->EPt(1)) - YAxisAngleDeg(v, a->EPt(0));
     if (w < 0) w += 360;
   }
-  return TDrawObject::Properties() + "Strecke A:\t" + FixedText(la * PixelFactor, 2) + CrLf + "Strecke B:\t" +
-         FixedText(lb * PixelFactor, 2) + CrLf + "Verhältnis:\t" + RatioText(r) + CrLf + "Öffnungswinkel:\t" +
+  return TDrawObject::Properties() + "Strecke A:\t" + LengthText(la) + CrLf + "Strecke B:\t" +
+         LengthText(lb) + CrLf + "Verhältnis:\t" + RatioText(r) + CrLf + "Öffnungswinkel:\t" +
          FixedText(w, 2) + "°";
 }
 
@@ -194,8 +194,8 @@ std::string TInterCol::Properties() const {
   const Real d = column && column->PointCount() >= 3 ? column->Dist(1, 2) : 0;
   const Real s = spacing && spacing->PointCount() >= 2 ? spacing->Dist(0, 1) : 0;
   const Real r = s != 0 ? d / s : 0;
-  return TDrawObject::Properties() + "Säulen-Durchmesser:\t" + FixedText(d * PixelFactor, 2) + CrLf +
-         "Säulen-Abstand:\t\t" + FixedText(s * PixelFactor, 2) + CrLf + "Verhältnis:\t" + RatioText(r) + CrLf +
+  return TDrawObject::Properties() + "Säulen-Durchmesser:\t" + LengthText(d) + CrLf +
+         "Säulen-Abstand:\t\t" + LengthText(s) + CrLf + "Verhältnis:\t" + RatioText(r) + CrLf +
          ColumnStyleText(r);
 }
 

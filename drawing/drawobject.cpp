@@ -188,6 +188,12 @@ std::string GeneralFromDigits(bool negative, uint64_t digits, int exponent) {
   return out.append(exponent < 0 ? "E-" : "E").append(std::to_string(exponent < 0 ? -exponent : exponent));
 }
 
+// A length read without its unit would be taken in whatever unit the reader thinks of.
+std::string WithPixelUnit(std::string number) {
+  if (!PixelUnit.empty()) number.append(1, ' ').append(PixelUnit);
+  return number;
+}
+
 }  // namespace
 
 void TSectionLines::Add(std::string_view key, std::string_view value) {
@@ -216,7 +222,7 @@ std::string GeneralText(Real v) {
   return GeneralFromDigits(std::signbit(v), digits, exponent);
 }
 
-std::string LengthText(Real pixels) { return FixedText(pixels * PixelFactor, 2); }
+std::string LengthText(Real pixels) { return WithPixelUnit(FixedText(pixels * PixelFactor, 2)); }
 
 TDrawObject::TDrawObject() : Options(Settings.Style) {}
 
@@ -228,7 +234,7 @@ std::unique_ptr<TDrawObject> TDrawObject::Copy() const {
   std::unique_ptr<TDrawObject> c = Create();
   c->Options = Options;
   c->SetStatus(Status);
-  c->Name = Name + "(Copy)";
+  c->Name = Name + " (Kopie)";
   c->Points = Points;
   return c;
 }
@@ -409,5 +415,5 @@ void TDrawObject::WriteValueAt(Real v, TScreenPoint p) {
   c->Font.Color = Options.Zahlenfarbe;
   c->Brush.Color = Options.Hintergrundfarbe;
   c->Brush.Style = Options.Transparent ? TBrushStyle::Clear : TBrushStyle::Solid;
-  c->TextOut(p, FixedText(v, 2));
+  c->TextOut(p, WithPixelUnit(FixedText(v, 2)));
 }

@@ -153,4 +153,4 @@ class TDrawObject {
 
 // Formats used by the properties texts.
 inline constexpr const char* CrLf = "\r\n";
-std::string LengthText(Real pixels);  // pixels * PixelFactor, two decimals
+std::string LengthText(Real pixels);  // pixels * PixelFactor, two decimals, and PixelUnit after a blank

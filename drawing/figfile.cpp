@@ -1,8 +1,13 @@
 #include "drawing/figfile.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/asciitext.h"
 #include "core/numtext.h"
@@ -20,6 +25,135 @@ int64_t MemberCountOf(const TSectionLines& lines) {
     return 0;
   }
 }
+
+// The name between the brackets of a header line (the line trimmed, "[" first); a name
+// with "]" in it reads back whole.
+std::string_view HeaderName(std::string_view text) {
+  const size_t close = text.rfind(']');
+  return TrimSpaceTab(text.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+}
+
+using TKeyValues = std::vector<std::pair<std::string, std::string>>;
+
+// A character the file's code page holds is written as it is. Any other, "%", control
+// characters and blanks at either end (which the reader trims) go as "%" and the hex
+// digits of their UTF-8 bytes, so a unit named in Greek comes back with its name, not "?".
+std::string UnitNameValue(const std::string& name) {
+  constexpr char hex[] = "0123456789ABCDEF";
+  std::string out;
+  for (size_t i = 0; i < name.size();) {
+    char32_t c = 0;
+    const size_t decoded = DecodeUtf8(name, i, c);
+    const size_t len = decoded == 0 ? 1 : decoded;  // a malformed byte goes alone
+    const std::string bytes = name.substr(i, len);
+    const bool blankAtEnd = c == ' ' && (i == 0 || i + 1 == name.size());
+    const bool plain = decoded == 1   ? c >= 0x20 && c < 0x7F && c != '%' && !blankAtEnd
+                       : decoded > 1 ? c >= 0xA0 && Windows1252FromUtf8(bytes) != "?"
+                                      : false;
+    if (plain) {
+      out += bytes;
+    } else {
+      for (unsigned char b : bytes) out.append(1, '%').append(1, hex[b >> 4]).append(1, hex[b & 15]);
+    }
+    i += len;
+  }
+  return out;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// The name UnitNameValue wrote. A "%" without two hex digits stays as it is, and a value
+// whose escapes make no UTF-8 (written by hand) is taken as it stands.
+std::string UnitNameOf(std::string_view value) {
+  std::string name;
+  for (size_t i = 0; i < value.size(); ++i) {
+    const int high = value[i] == '%' && i + 2 < value.size() ? HexDigit(value[i + 1]) : -1;
+    const int low = high >= 0 ? HexDigit(value[i + 2]) : -1;
+    if (low < 0) {
+      name += value[i];
+      continue;
+    }
+    name += static_cast<char>(high << 4 | low);
+    i += 2;
+  }
+  for (size_t i = 0; i < name.size();) {
+    char32_t c;
+    const size_t len = DecodeUtf8(name, i, c);
+    if (len == 0) return std::string(value);
+    i += len;
+  }
+  return name;
+}
+
+// The factor in the fewest digits that read back as exactly this long double.
+std::string ExactText(Real v) {
+  char buf[64];
+  const auto [end, error] = std::to_chars(buf, buf + sizeof buf, v);
+  return error == std::errc() ? std::string(buf, end) : std::string();
+}
+
+// The lines that keep a calibration; none for a factor no length can be measured with.
+TKeyValues CalibrationLines(const TCalibration* calibration) {
+  if (!calibration || !std::isfinite(calibration->Factor) || calibration->Factor <= 0) return {};
+  TKeyValues lines{{"PF", ExactText(calibration->Factor)}};
+  if (!calibration->UnitName.empty()) lines.emplace_back("PU", UnitNameValue(calibration->UnitName));
+  if (calibration->UnitIndex >= 0) lines.emplace_back("PI", std::to_string(calibration->UnitIndex));
+  return lines;
+}
+
+// Reads the calibration of a section; false when its factor is missing or unusable. A
+// name or index that does not read is not known, and leaves the factor usable.
+bool ReadCalibration(const TSectionLines& lines, TCalibration& calibration) {
+  const std::string text = SectionValue(lines, "PF");
+  if (text.empty()) return false;  // most sections of most files: no exception thrown for them
+  Real factor;
+  try {
+    factor = PlainNumber(text);
+  } catch (const MensoldeError&) {
+    return false;
+  }
+  if (!std::isfinite(factor) || factor <= 0) return false;
+  calibration.Factor = factor;
+  calibration.UnitName = UnitNameOf(SectionValue(lines, "PU"));
+  calibration.UnitIndex = -1;
+  try {
+    const int64_t index = WholeNumber(SectionValue(lines, "PI"));
+    if (index >= 0 && index <= std::numeric_limits<int32_t>::max()) calibration.UnitIndex = static_cast<int32_t>(index);
+  } catch (const MensoldeError&) {
+  }
+  return true;
+}
+
+// Passes the sections on and ends the first section of each top-level figure, its own,
+// with the calibration's lines: a compound's members follow those lines and keep none.
+class TCalibratedWriter : public TFigureWriter {
+ public:
+  TCalibratedWriter(TFigureWriter& out, TKeyValues lines) : out_(out), lines_(std::move(lines)) {}
+  void BeginFigure() { sections_ = 0; }
+  bool EndFigure() { return sections_ != 1 || WriteCalibration(); }
+  bool BeginSection(const std::string& header) override {
+    if (sections_ == 1 && !WriteCalibration()) return false;
+    if (sections_ < 2) ++sections_;
+    return out_.BeginSection(header);
+  }
+  bool WriteValue(const std::string& key, const std::string& value) override { return out_.WriteValue(key, value); }
+
+ private:
+  bool WriteCalibration() {
+    for (const auto& [key, value] : lines_)
+      if (!out_.WriteValue(key, value)) return false;
+    return true;
+  }
+
+  TFigureWriter& out_;
+  const TKeyValues lines_;
+  int sections_ = 0;  // begun for the figure, counted up to 2
+};
 
 }  // namespace
 
@@ -61,13 +195,21 @@ bool TIniSectionReader::Next(TSectionLines& lines) {
     if (!file_.ReadLine(line)) return false;
     const std::string_view text = TrimSpaceTab(line);
     if (text.empty() || text[0] == ';') continue;
-    if (text[0] == '[') inSection_ = true;
-    else ++stray_;
+    if (text[0] == '[') {
+      inSection_ = true;
+      next_ = HeaderName(text);
+    } else {
+      ++stray_;
+    }
   }
+  header_.swap(next_);
   while (file_.ReadLine(line)) {
     const std::string_view text = TrimSpaceTab(line);
     if (text.empty() || text[0] == ';') continue;
-    if (text[0] == '[') return true;  // the next section's header
+    if (text[0] == '[') {  // the next section's header
+      next_ = HeaderName(text);
+      return true;
+    }
     const size_t eq = text.find('=');
     if (eq != std::string_view::npos) lines.Add(TrimSpaceTab(text.substr(0, eq)), TrimSpaceTab(text.substr(eq + 1)));
   }
@@ -92,11 +234,15 @@ std::vector<std::string> LoadReportLines(const TLoadReport& report) {
 }
 
 TSaveResult SaveFigures(const std::string& fileName, const TObjList& list, const TCalibration* calibration) {
-  (void)calibration;
   TextFileWriter file;
   if (!CreateTextFile(fileName, file, TextEncoding::Windows1252)) return TSaveResult::CannotCreate;
   TFigureFileWriter writer(file);
-  for (int32_t i = 0; i < list.Count(); ++i) list.ObjNr(i)->SaveToFile(writer);
+  TCalibratedWriter out(writer, CalibrationLines(calibration));
+  for (int32_t i = 0; i < list.Count(); ++i) {
+    out.BeginFigure();
+    list.ObjNr(i)->SaveToFile(out);
+    out.EndFigure();
+  }
   const bool written = writer.Flush();
   return file.Close() && written ? TSaveResult::Ok : TSaveResult::WriteError;
 }
@@ -115,7 +261,6 @@ TLoadResult LoadFigures(const std::string& fileName, TObjList& list, TLoadReport
 }
 
 TLoadResult LoadFiguresFrom(TextFileReader& file, TObjList& list, TLoadReport& report, TCalibration* calibration) {
-  (void)calibration;
   report = {};
   TIniSectionReader sections(file);
   TSectionLines lines;
@@ -123,8 +268,10 @@ TLoadResult LoadFiguresFrom(TextFileReader& file, TObjList& list, TLoadReport& r
   int64_t remaining = 0;     // member sections still owed to the innermost compound
   TObjList* target = &list;  // none while the members of a compound left out are passed over
   int depth = 0;             // how many compounds enclose the figures of target
+  bool calibrated = !calibration;  // the first usable calibration counts
   while (sections.Next(lines)) {
     anySection = true;
+    if (!calibrated && remaining == 0) calibrated = ReadCalibration(lines, *calibration);
     if (remaining == 0) {
       target = &list;
       depth = 0;
@@ -152,6 +299,7 @@ TLoadResult LoadFiguresFrom(TextFileReader& file, TObjList& list, TLoadReport& r
     }
     TObjList* owner = target;
     TDrawObject* f = owner->NewObj(-1, type);
+    f->Name = sections.Header();  // before ReadFromFile, whose Finish writes the properties text
     if (compound) {
       target = AsCompound(f)->FCompoundObjects.get();
       remaining = MemberCountOf(lines);

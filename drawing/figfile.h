@@ -55,7 +55,7 @@ class TFigureFileWriter : public TFigureWriter {
 // Reads the sections of an INI-form text one after the other, each into the same lines
 // (the text itself is held whole by the reader). Sections are kept apart
 // even when their headers repeat, so each figure of a file reads its own lines. Blanks
-// around keys and values are removed; lines without "=" are passed over.
+// around keys, values and names are removed; lines without "=" are passed over.
 class TIniSectionReader {
  public:
   explicit TIniSectionReader(TextFileReader& file) : file_(file) {}
@@ -63,10 +63,14 @@ class TIniSectionReader {
   bool Next(TSectionLines& lines);
   // Lines before the first section that are neither blank nor comments.
   size_t Stray() const { return stray_; }
+  // The name in the header of the section Next read last.
+  const std::string& Header() const { return header_; }
 
  private:
   TextFileReader& file_;
   bool inSection_ = false;  // a header has been read, its lines come next
+  std::string header_;
+  std::string next_;        // the header read at the end of the section before
   size_t stray_ = 0;
 };
 
@@ -87,14 +91,19 @@ std::vector<std::string> LoadReportLines(const TLoadReport& report);
 
 // Writes every figure of the list, compounds with their members. The file is written whole
 // or not at all: on WriteError an old file of that name stays as it was.
-// With a calibration, the file keeps it for the command line and the next load.
+// With a calibration, the file keeps it for the command line and the next load: each
+// top-level figure's section ends with PF (the factor, exact), PU (the unit's name, with
+// "%" and hex for what the code page cannot hold) and PI (its catalogue index), the last
+// two only when known. A factor that is no finite number above 0 is not kept.
 TSaveResult SaveFigures(const std::string& fileName, const TObjList& list, const TCalibration* calibration = nullptr);
 // Appends the figures of the file to the list. On UnknownType the figures read before
 // stay, except a compound it stands in. A figure without the points its kind needs is left out; so is a compound with such
 // a member, or nested too deep, with all its members, since members that move up would
 // measure the wrong parts.
+// A figure is named by its section's header.
 // The calibration the file keeps goes to *calibration, which stays as it was when the file
-// keeps none.
+// keeps none: the first top-level section with a usable PF gives it, a name or index that
+// does not read there as not known.
 TLoadResult LoadFigures(const std::string& fileName, TObjList& list, TLoadReport& report,
                         TCalibration* calibration = nullptr);
 TLoadResult LoadFiguresFrom(TextFileReader& file, TObjList& list, TLoadReport& report,

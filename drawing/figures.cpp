@@ -237,7 +237,7 @@ std::string TArc::Properties() const {
   Real a = YAxisAngleDeg(EPt(0), EPt(1)) - YAxisAngleDeg(EPt(0), EPt(2));
   if (a < 0) a += 360;
   return text + "Radius:\t\t" + LengthText(r) + CrLf + "Sehnenlänge:\t" + LengthText(Dist(1, 2)) + CrLf +
-         "Bogenlänge:\t" + FixedText(a * r * PixelFactor * std::numbers::pi_v<long double> * (1.0L / 180), 2) + CrLf +
+         "Bogenlänge:\t" + LengthText(a * r * std::numbers::pi_v<long double> * (1.0L / 180)) + CrLf +
          "Öffnungswinkel:\t" + AngleText(a);
 }
 

@@ -43,7 +43,7 @@ TDrawObject* TObjList::NewObj(int32_t kind, const std::string& name) {
   std::unique_ptr<TDrawObject> figure = CreateFigure(row);
   if (!figure) return nullptr;
   NewKind = static_cast<uint8_t>(row);
-  figure->Name = !name.empty() ? name : FigureClassRow(row)->Label + std::to_string(Count() + 1);
+  figure->Name = !name.empty() ? name : std::string(FigureClassRow(row)->Label) + " " + std::to_string(Count() + 1);
   Obj = Append(std::move(figure));
   return Obj;
 }

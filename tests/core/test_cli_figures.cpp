@@ -52,16 +52,20 @@ TEST_F(CliFigures, ListsEveryFigureOfTheFile) {
     std::string out;
   };
   const Case cases[] = {
+      // A file that keeps no calibration measures in pixels.
       {{},
-       "TLine\nLänge :\t100.00\nWinkel zur Y-Achse: 90.00°\n\n"
-       "TReck\nProportion:\t3.03:1\nGrundlinie:\t100.00\nHöhe:\t\t33.00\nLänge der Diagonale:\t105.30\n"
-       "Winkel zur Y-Achse:\t90.00°\n\n"
-       "TReady\nZahl der Elemente: 2\n"},
+       "Maßstab: 1 Pixel = 1 Pixel\n\n"
+       "Strecke1\nLänge :\t100.00 Pixel\nWinkel zur Y-Achse: 90.00°\n\n"
+       "Rechteck2\nProportion:\t3.03:1\nGrundlinie:\t100.00 Pixel\nHöhe:\t\t33.00 Pixel\n"
+       "Länge der Diagonale:\t105.30 Pixel\nWinkel zur Y-Achse:\t90.00°\n\n"
+       "ReadyMade3\nZahl der Elemente: 2\n"},
+      // A factor of one's own, in a unit not known.
       {{"--factor", "0.5", "--tolerance", "0.05"},
-       "TLine\nLänge :\t50.00\nWinkel zur Y-Achse: 90.00°\n\n"
-       "TReck\nProportion:\t3:1\nGrundlinie:\t50.00\nHöhe:\t\t16.50\nLänge der Diagonale:\t52.65\n"
+       "Maßstab: 1 Pixel = 0.5\n\n"
+       "Strecke1\nLänge :\t50.00\nWinkel zur Y-Achse: 90.00°\n\n"
+       "Rechteck2\nProportion:\t3:1\nGrundlinie:\t50.00\nHöhe:\t\t16.50\nLänge der Diagonale:\t52.65\n"
        "Winkel zur Y-Achse:\t90.00°\n\n"
-       "TReady\nZahl der Elemente: 2\n"},
+       "ReadyMade3\nZahl der Elemente: 2\n"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.options;
@@ -78,7 +82,7 @@ TEST_F(CliFigures, SaveWritesWhatWasLoaded) {
   const CliRun first = Cli({"--save", "copy.txt", "f.txt"});
   ASSERT_EQ(first.code, 0) << first.err;
   const std::string saved = ReadFile(dir_ / "copy.txt");
-  EXPECT_NE(saved.find("[TReady]\r\nTY=TReady\r\nObjects=2\r\n[TLine #2]\r\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("[ReadyMade3]\r\nTY=TReady\r\nObjects=2\r\n[Strecke1 #2]\r\n"), std::string::npos) << saved;
   const CliRun second = Cli({"copy.txt"});
   EXPECT_EQ(second.code, 0);
   EXPECT_EQ(second.out, first.out);
@@ -104,7 +108,7 @@ TEST_F(CliFigures, FailuresHaveTheirExitCodes) {
   Write("bad.txt", kLine + Crlf("[X]\nTY=TKreis\n") + kReck);
   const CliRun bad = Cli({"--save", "out.txt", "bad.txt"});
   EXPECT_EQ(bad.code, 6);
-  EXPECT_EQ(bad.out, "TLine\nLänge :\t100.00\nWinkel zur Y-Achse: 90.00°\n");
+  EXPECT_EQ(bad.out, "Maßstab: 1 Pixel = 1 Pixel\n\nStrecke1\nLänge :\t100.00 Pixel\nWinkel zur Y-Achse: 90.00°\n");
   EXPECT_NE(bad.err.find("Unbekannter oder fehlender Typ"), std::string::npos) << bad.err;
   EXPECT_FALSE(fs::exists(dir_ / "out.txt"));
 
@@ -137,11 +141,11 @@ TEST_F(CliFigures, FilesTooLargeAreRefusedWithTheirExitCode) {
   EXPECT_EQ(tight.err, "mensolde-cli: Zu wenig Arbeitsspeicher: die Figurendatei ist zu groß.\n");
 }
 
-TEST_F(CliFigures, EmptyFileListsNothing) {
+TEST_F(CliFigures, EmptyFileListsOnlyTheScale) {
   Write("empty.txt", "");
   const CliRun run = Cli({"empty.txt"});
   EXPECT_EQ(run.code, 0);
-  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.out, "Maßstab: 1 Pixel = 1 Pixel\n");
   EXPECT_EQ(run.err, "");
 }
 
@@ -150,10 +154,104 @@ TEST_F(CliFigures, FiguresWithoutTheirPointsAreLeftOutWithANote) {
   Write("f.txt", Crlf("[A]\nTY=TCircle\nMI=1\n") + kLine + Crlf("[R]\nTY=TRatio\nObjects=2\n[B]\nTY=TLine\n") + kLine);
   const CliRun run = Cli({"f.txt"});
   EXPECT_EQ(run.code, 0);
-  EXPECT_EQ(run.out, "TLine\nLänge :\t100.00\nWinkel zur Y-Achse: 90.00°\n");
+  EXPECT_EQ(run.out, "Maßstab: 1 Pixel = 1 Pixel\n\nStrecke1\nLänge :\t100.00 Pixel\nWinkel zur Y-Achse: 90.00°\n");
   EXPECT_EQ(run.err,
             "mensolde-cli: 1 Figur mit zu wenigen Punkten ausgelassen.\n"
             "mensolde-cli: 1 Verbundfigur mit beschädigtem Element samt allen Elementen ausgelassen.\n");
+}
+
+// ---------------------------------------------------------------- the saved calibration
+
+// The line of kLine with the calibration the overlay saved: `keys` as "PF=...\nPU=...".
+std::string Calibrated(const std::string& keys) { return kLine + Crlf(keys); }
+
+class CliFiguresInUnits : public CliFigures {
+ protected:
+  void SetUp() override {
+    CliFigures::SetUp();
+    Write("mens1.txt",
+          "; Test\n"
+          "[Metrisch]\t1\n"    // 0
+          "m\t1\n"             // 1 (2)
+          "cm\t0.01\n"         // 3 (4)
+          "[Alt]\t4\n"         // 5
+          "Fuß\t0.3\t0\t12\n"  // 6 (7, 8, 9)
+          "Kaputt\tabc\n"      // 10 (11)
+          "Null\t0\n");        // 12 (13)
+  }
+};
+
+TEST_F(CliFiguresInUnits, ListsInTheSavedCalibrationOrInAnyUnit) {
+  struct Case {
+    std::string keys;
+    std::vector<std::string> options;
+    std::string scale, length;
+  };
+  const Case cases[] = {
+      {"PF=0.025\nPU=m\nPI=1\n", {}, "0.025 m", "2.50 m"},
+      {"PF=0.025\nPU=m\nPI=1\n", {"--unit", "cm"}, "2.5 cm", "250.00 cm"},
+      {"PF=0.025\nPU=m\nPI=1\n", {"--unit", "#6"}, "0.0833333333333333 Fuß", "8.33 Fuß"},
+      {"PF=0.025\nPU=m\nPI=1\n", {"--factor", "2"}, "2", "200.00"},  // its own factor: no unit
+      // The index of a catalogue edited since names another unit: the name counts.
+      {"PF=0.025\nPU=cm\nPI=1\n", {"--unit", "#3"}, "0.025 cm", "2.50 cm"},
+      {"PF=0.025\nPU=Fu\xDF\nPI=99\n", {"--unit", "cm"}, "0.75 cm", "75.00 cm"},  // Windows-1252
+      {"PF=0.025\nPU=Fu\xDF\n", {"--unit", "Fuß"}, "0.025 Fuß", "2.50 Fuß"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys + testing::PrintToString(c.options));
+    Write("f.txt", Calibrated(c.keys));
+    std::vector<std::string> args = c.options;
+    args.push_back("f.txt");
+    const CliRun run = Cli(args);
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "Maßstab: 1 Pixel = " + c.scale + "\n\nStrecke1\nLänge :\t" + c.length +
+                           "\nWinkel zur Y-Achse: 90.00°\n");
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST_F(CliFiguresInUnits, LengthsThatCannotBeConvertedEndWithTheirExitCode) {
+  struct Case {
+    std::string file;
+    std::vector<std::string> options;
+    int code;
+    std::string err;
+  };
+  const Case cases[] = {
+      {kLine, {"--unit", "cm"}, 3,
+       "Die Figurendatei hält keinen Maßstab fest: ihre Längen lassen sich nicht umrechnen."},
+      {Calibrated("PF=0.025\n"), {"--unit", "cm"}, 3,
+       "Die Figurendatei nennt keine Einheit zu ihrem Maßstab: ihre Längen lassen sich nicht umrechnen."},
+      {Calibrated("PF=0.025\nPU=Meter\nPI=1\n"), {"--unit", "cm"}, 3,
+       "Die Einheit „Meter“ der Figurendatei steht nicht im Katalog: ihre Längen lassen sich nicht umrechnen."},
+      {Calibrated("PF=0.025\nPU=Kaputt\nPI=10\n"), {"--unit", "cm"}, 3,
+       "Der Faktor „abc“ der Einheit „Kaputt“ ist keine Zahl."},
+      {Calibrated("PF=0.025\nPU=m\nPI=1\n"), {"--unit", "Elle"}, 3, "Die Einheit „Elle“ steht nicht im Katalog."},
+      {Calibrated("PF=0.025\nPU=m\nPI=1\n"), {"--unit", "Null"}, 3,
+       "Die Einheit „Null“ ist unbrauchbar: ihr Faktor ist 0 (Divisor = 0)."},
+      {Calibrated("PF=0.025\nPU=m\nPI=1\n"), {"--unit", "cm", "--catalogue", "fehlt.txt"}, 4,
+       "Datei nicht gefunden! Die Katalogdatei „fehlt.txt“ fehlt oder ist nicht lesbar."},
+      {Calibrated("PF=0.025\nPU=m\nPI=1\n"), {"--factor", "2", "--unit", "cm"}, 1,
+       "--factor und --unit gehen nicht zusammen: zu einem eigenen Faktor ist die Einheit nicht bekannt."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.options));
+    Write("f.txt", c.file);
+    std::vector<std::string> args = c.options;
+    args.push_back("f.txt");
+    const CliRun run = Cli(args);
+    EXPECT_EQ(run.code, c.code);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), "mensolde-cli: " + c.err + "\n");
+  }
+}
+
+// Whatever unit the listing shows, the copy keeps the calibration of the file.
+TEST_F(CliFiguresInUnits, SaveKeepsTheFilesCalibration) {
+  Write("f.txt", Calibrated("PF=0.025\nPU=Fu\xDF\nPI=6\n"));
+  const CliRun run = Cli({"--unit", "cm", "--save", "copy.txt", "f.txt"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(ReadFile(dir_ / "copy.txt"), Calibrated("PF=0.025\nPU=Fu\xDF\nPI=6\n"));
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ TEST_F(Compounds, IntercolumniationForcesTheSpacingOntoTheDiameterAndAddsTheSeco
   EXPECT_EQ(ic->Member(2)->Pt(2), (TScreenPoint{120, 0}));
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(ic->Member(i)->Complete()) << i;
   EXPECT_EQ(ic->PropertiesText,
-            "Interkolumnium1\r\nSäulen-Durchmesser:\t40.00\r\nSäulen-Abstand:\t\t80.00\r\n"
+            "Interkolumnium 1\r\nSäulen-Durchmesser:\t40.00\r\nSäulen-Abstand:\t\t80.00\r\n"
             "Verhältnis:\t1:2\r\n= systylos (1:2)");
   // The last click draws the finished members in copy mode: two columns and the spacing.
   const auto ellipses = canvas.Of(TCanvasOp::Ellipse);
@@ -84,16 +84,16 @@ TEST_F(Compounds, RatioOfTwoLinesAndTheAngleBetweenThem) {
     EXPECT_TRUE(b.Complete());
     EXPECT_EQ(b.Pt(0), (TScreenPoint{0, -100}));
     EXPECT_EQ(b.Pt(1), (TScreenPoint{c.bx, c.by}));
-    EXPECT_EQ(ratio->PropertiesText, std::string("Ratio1\r\nStrecke A:\t100.00\r\nStrecke B:\t100.00\r\n"
+    EXPECT_EQ(ratio->PropertiesText, std::string("Ratio 1\r\nStrecke A:\t100.00\r\nStrecke B:\t100.00\r\n"
                                                  "Verhältnis:\t1:1\r\nÖffnungswinkel:\t") +
                                          c.angle);
   }
 }
 
 TEST_F(Compounds, CompoundActsThroughItsMembers) {
-  TCompound* c = CompoundOf(Line(0, 0, 100, 0, "Strecke1"), Line(0, 10, 0, 150, "Strecke2"),
-                             Line(300, 300, 400, 300, "Strecke3"));
-  EXPECT_EQ(c->Properties(), "Verbund1\r\nZahl der Elemente: 3");
+  TCompound* c = CompoundOf(Line(0, 0, 100, 0, "Strecke 1"), Line(0, 10, 0, 150, "Strecke 2"),
+                             Line(300, 300, 400, 300, "Strecke 3"));
+  EXPECT_EQ(c->Properties(), "Verbund 1\r\nZahl der Elemente: 3");
   EXPECT_TRUE(c->Points.empty());
 
   // Finding and snapping go by the members' points; the first member that snaps wins.
@@ -135,20 +135,20 @@ TEST_F(Compounds, EmptyCompoundHasNoPointAndIsNeverFound) {
   EXPECT_EQ(c->StatusPt(0), (TScreenPoint{0, 0}));
   EXPECT_EQ(c->MinDist(0, 0), 1000);
   EXPECT_FALSE(c->Highlighted());
-  EXPECT_EQ(c->Properties(), "Verbund1\r\nZahl der Elemente: 0");
+  EXPECT_EQ(c->Properties(), "Verbund 1\r\nZahl der Elemente: 0");
 }
 
 TEST_F(Compounds, CopyCopiesEveryMemberUnderNewNames) {
-  TCompound* c = CompoundOf(Line(0, 0, 10, 0, "Strecke1"), Line(5, 5, 5, 25, "Strecke2"));
+  TCompound* c = CompoundOf(Line(0, 0, 10, 0, "Strecke 1"), Line(5, 5, 5, 25, "Strecke 2"));
   c->SetHighlight(true);
   std::unique_ptr<TDrawObject> copy = c->Copy();
   auto* cc = dynamic_cast<TCompound*>(copy.get());
   ASSERT_NE(cc, nullptr);
   EXPECT_EQ(cc->ClassName(), "TCompound");
-  EXPECT_EQ(cc->Name, "Verbund1(Copy)");
+  EXPECT_EQ(cc->Name, "Verbund 1 (Kopie)");
   ASSERT_EQ(cc->MemberCount(), 2);
-  EXPECT_EQ(cc->Member(0)->Name, "Strecke1(Copy)");
-  EXPECT_EQ(cc->Member(1)->Name, "Strecke2(Copy)");
+  EXPECT_EQ(cc->Member(0)->Name, "Strecke 1 (Kopie)");
+  EXPECT_EQ(cc->Member(1)->Name, "Strecke 2 (Kopie)");
   EXPECT_FALSE(cc->Highlighted());
   EXPECT_EQ(cc->Status, -1);
   // Independent members: moving the copy leaves the original in place.
@@ -174,7 +174,7 @@ TEST_F(Compounds, SwallowTakesOverTheMembersInOrder) {
 TEST_F(Compounds, ReadyMadeIgnoresClicksAndMoves) {
   list.NewObj(-1, "TReady");
   auto* ready = AsCompound(list.Obj);
-  ready->Add(Line(0, 0, 10, 0, "Strecke1"));
+  ready->Add(Line(0, 0, 10, 0, "Strecke 1"));
   ready->SetStatus(-1);
   canvas.Clear();
   ready->Click(50, 50);
@@ -193,10 +193,10 @@ TEST_F(Compounds, MadeReadyEarlyDescribesWhatItHas) {
   list.Click(10, 10);
   list.ResetList();
   EXPECT_EQ(list.ObjNr(0)->PropertiesText,
-            "Interkolumnium1\r\nSäulen-Durchmesser:\t0.00\r\nSäulen-Abstand:\t\t0.00\r\n"
+            "Interkolumnium 1\r\nSäulen-Durchmesser:\t0.00\r\nSäulen-Abstand:\t\t0.00\r\n"
             "Verhältnis:\t0:1\r\n" + std::string(ColumnStyleUndefined));
   EXPECT_EQ(list.ObjNr(1)->PropertiesText,
-            "Ratio2\r\nStrecke A:\t0.00\r\nStrecke B:\t0.00\r\nVerhältnis:\t0:1\r\nÖffnungswinkel:\t0.00°");
+            "Ratio 2\r\nStrecke A:\t0.00\r\nStrecke B:\t0.00\r\nVerhältnis:\t0:1\r\nÖffnungswinkel:\t0.00°");
   // Clicks after that start new figures instead of reaching the ready ones.
   list.Click(5, 5);
   EXPECT_EQ(list.Count(), 3);
@@ -208,6 +208,53 @@ TEST_F(Compounds, ZeroSpacingGivesRatioZero) {
   list.Click(40, 0);
   list.Click(40, 0);  // the spacing never left the column's edge
   EXPECT_NE(list.Obj->PropertiesText.find("Säulen-Abstand:\t\t0.00\r\nVerhältnis:\t0:1\r\n"), std::string::npos);
+}
+
+// Lengths are shown in the calibration's unit, on the picture and in the properties;
+// angles, ratios and counts have none.
+TEST_F(Compounds, LengthsCarryTheUnitAndNothingElseDoes) {
+  PixelFactor = 0.5L;
+  PixelUnit = "Fuß";
+  struct Case {
+    int kind;
+    std::vector<TScreenPoint> clicks;
+    std::string properties;
+    std::vector<std::string> labels;  // drawn after the last click
+  };
+  const Case cases[] = {
+      {KindLine, {{0, 0}, {0, -100}}, "Länge :\t50.00 Fuß\r\nWinkel zur Y-Achse: 0.00°", {"50.00 Fuß"}},
+      {KindCircle, {{0, 0}, {100, 0}}, "Radius : 25.00 Fuß", {"50.00 Fuß"}},
+      {KindReck, {{0, 0}, {100, 0}, {0, -50}},
+       "Proportion:\t2:1\r\nGrundlinie:\t50.00 Fuß\r\nHöhe:\t\t25.00 Fuß\r\nLänge der Diagonale:\t55.90 Fuß\r\n"
+       "Winkel zur Y-Achse:\t90.00°",
+       {"50.00 Fuß", "25.00 Fuß", "2:1"}},
+      {KindArc, {{0, 0}, {100, 0}, {0, -100}},
+       "Radius:\t\t50.00 Fuß\r\nSehnenlänge:\t70.71 Fuß\r\nBogenlänge:\t78.54 Fuß\r\nÖffnungswinkel:\t90.00°",
+       {"70.71 Fuß"}},
+      {KindRatio, {{0, 0}, {0, -100}, {-50, -100}},
+       "Strecke A:\t50.00 Fuß\r\nStrecke B:\t25.00 Fuß\r\nVerhältnis:\t2:1\r\nÖffnungswinkel:\t90.00°",
+       {"50.00 Fuß", "25.00 Fuß"}},
+      {KindInterCol, {{0, 0}, {40, 0}, {120, 0}},
+       "Säulen-Durchmesser:\t20.00 Fuß\r\nSäulen-Abstand:\t\t40.00 Fuß\r\nVerhältnis:\t1:2\r\n= systylos (1:2)",
+       {"20.00 Fuß", "40.00 Fuß", "20.00 Fuß"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    list.NewKind = static_cast<uint8_t>(c.kind);
+    for (size_t i = 0; i < c.clicks.size(); ++i) {
+      list.Drag(c.clicks[i].x, c.clicks[i].y);
+      if (i + 1 == c.clicks.size()) canvas.Clear();
+      list.Click(c.clicks[i].x, c.clicks[i].y);
+    }
+    ASSERT_TRUE(list.Obj->Complete());
+    EXPECT_EQ(list.Obj->PropertiesText, list.Obj->Name + "\r\n" + c.properties);
+    EXPECT_EQ(canvas.Texts(), c.labels);
+  }
+  // Without a unit name the numbers stand alone.
+  PixelUnit.clear();
+  const TDrawObject* line = AddLine(0, 0, 0, -100);
+  EXPECT_EQ(line->PropertiesText, line->Name + "\r\nLänge :\t50.00\r\nWinkel zur Y-Achse: 0.00°");
+  EXPECT_EQ(canvas.Texts().back(), "50.00");
 }
 
 }  // namespace

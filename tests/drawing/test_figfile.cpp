@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -108,7 +110,8 @@ std::vector<std::string> ClassNames(const TObjList& list) {
 void ExpectLoadedLike(const TDrawObject& saved, const TDrawObject& loaded) {
   SCOPED_TRACE(saved.Name);
   ASSERT_EQ(loaded.ClassName(), saved.ClassName());
-  EXPECT_EQ(loaded.Name, saved.ClassName());  // the header is not read back
+  // The writer may have made a repeated name unique with " #2".
+  EXPECT_TRUE(loaded.Name == saved.Name || loaded.Name.starts_with(saved.Name + " #")) << loaded.Name;
   EXPECT_TRUE(loaded.Complete());
   EXPECT_FALSE(loaded.Highlighted());
   // A figure saved before Finish (the second line of a ratio) gets its derived points
@@ -143,22 +146,20 @@ void ExpectLoadedLike(const TDrawObject& saved, const TDrawObject& loaded) {
   EXPECT_EQ(b.Fill, a.Fill);
 }
 
-std::string WithoutFirstLine(const std::string& text) { return text.substr(text.find("\r\n")); }
-
 TEST_F(FigFile, LineIsWrittenKeyByKey) {
   TObjList list;
   Clicks(list, KindLine, {{10, 20}, {110, 20}});
   auto odd = std::make_unique<TLine>();
-  odd->Name = "Strecke2";
+  odd->Name = "Strecke 2";
   odd->NewPoint(35.5L, -0.25L);
   odd->NewPoint(1.0L / 3, 1e20L);
   odd->Finish();
   list.Append(std::move(odd));
   ASSERT_EQ(SaveFigures(PathOf("out.txt"), list), TSaveResult::Ok);
   EXPECT_EQ(ReadBytes(PathOf("out.txt")),
-            "[Strecke1]\r\nTY=TLine\r\nLC=255\r\nNC=65280\r\nBC=0\r\nFC=16711680\r\nDI=0\r\nSH=1\r\nTR=0\r\n"
+            "[Strecke 1]\r\nTY=TLine\r\nLC=255\r\nNC=65280\r\nBC=0\r\nFC=16711680\r\nDI=0\r\nSH=1\r\nTR=0\r\n"
             "MI=0\r\nFI=0\r\nPoints=3\r\nX0=10\r\nY0=20\r\nX1=110\r\nY1=20\r\nX2=60\r\nY2=20\r\n"
-            "[Strecke2]\r\nTY=TLine\r\nLC=255\r\nNC=65280\r\nBC=0\r\nFC=16711680\r\nDI=0\r\nSH=1\r\nTR=0\r\n"
+            "[Strecke 2]\r\nTY=TLine\r\nLC=255\r\nNC=65280\r\nBC=0\r\nFC=16711680\r\nDI=0\r\nSH=1\r\nTR=0\r\n"
             "MI=0\r\nFI=0\r\nPoints=3\r\nX0=35.5\r\nY0=-0.25\r\nX1=0.333333333333333\r\nY1=1E20\r\n"
             "X2=17.9166666666667\r\nY2=5E19\r\n");
 }
@@ -324,7 +325,7 @@ TEST_F(FigFile, EveryKindComesBackWithItsPointsAndStoredOptions) {
   loaded.ResetList();
   for (int i = 0; i < list.Count(); ++i) {
     ExpectLoadedLike(*list.ObjNr(i), *loaded.ObjNr(i));
-    EXPECT_EQ(WithoutFirstLine(loaded.ObjNr(i)->PropertiesText), WithoutFirstLine(list.ObjNr(i)->PropertiesText));
+    EXPECT_EQ(loaded.ObjNr(i)->PropertiesText, list.ObjNr(i)->PropertiesText);  // the name first
   }
   // The next click starts a figure of the last row loaded into the list.
   EXPECT_EQ(loaded.NewKind, KindCompound);
@@ -343,7 +344,7 @@ TEST_F(FigFile, FiguresStillBeingBuiltLoadComplete) {
   ASSERT_EQ(Load(PathOf("out.txt"), loaded), TLoadResult::Ok);
   ASSERT_EQ(loaded.Count(), 2);
   EXPECT_EQ(loaded.ObjNr(0)->PointCount(), 3);
-  EXPECT_EQ(loaded.ObjNr(0)->PropertiesText, "TLine\r\nLänge :\t50.00\r\nWinkel zur Y-Achse: 143.13°");
+  EXPECT_EQ(loaded.ObjNr(0)->PropertiesText, "Strecke 1\r\nLänge :\t50.00\r\nWinkel zur Y-Achse: 143.13°");
   EXPECT_EQ(loaded.ObjNr(1)->PointCount(), 9);
   EXPECT_EQ(loaded.ObjNr(1)->Pt(2), (TScreenPoint{200, 50}));
 }
@@ -598,6 +599,180 @@ TEST_F(FigFile, ASaveThatFailsLeavesTheOldFileByteForByte) {
   }
   EXPECT_EQ(ReadBytes(PathOf("out.txt")), old);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+// ---------------------------------------------------------------- the calibration
+
+// A calibration no file gives: what a load leaves when the file keeps none.
+const TCalibration kBefore{7, "Alt", 3};
+
+// A line, a ratio with one member and an empty ready-made, each with a name of its own.
+void FillSmallList(TObjList& list) {
+  list.Append(Figure(KindLine, "A", {{0, 0}, {10, 0}}));
+  auto ratio = CreateFigure(KindRatio);
+  ratio->Name = "R";
+  AsCompound(ratio.get())->Add(Figure(KindLine, "B", {{0, 0}, {0, 5}}));
+  ratio->SetStatus(-1);
+  list.Append(std::move(ratio));
+  list.Append(Figure(KindReady, "D", {}));
+}
+
+TEST_F(FigFile, CalibrationEndsEachTopLevelSectionByteForByte) {
+  TObjList list;
+  FillSmallList(list);
+  const Real inf = std::numeric_limits<Real>::infinity();
+  struct Case {
+    std::optional<TCalibration> calibration;
+    std::string keys;  // after the own lines of A, R and D; "|" stands for CR LF
+  };
+  const Case cases[] = {
+      {TCalibration{0.025L, "Fuß", 7}, "PF=0.025|PU=Fu\xDF|PI=7|"},
+      {TCalibration{0.5L, "", -1}, "PF=0.5|"},  // name and index not known
+      // Characters the code page has no byte for, as their UTF-8 bytes in hex.
+      {TCalibration{1e-4000L, "\u03c0\u03bf\u03cd\u03c2 1%", 0}, "PF=1e-4000|PU=%CF%80%CE%BF%CF%8D%CF%82 1%25|PI=0|"},
+      {TCalibration{0, "Fuß", 7}, ""},  // no factor to measure with
+      {TCalibration{-1, "Fuß", 7}, ""},
+      {TCalibration{inf, "Fuß", 7}, ""},
+      {std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    ASSERT_EQ(SaveFigures(PathOf("out.txt"), list, c.calibration ? &*c.calibration : nullptr), TSaveResult::Ok);
+    std::string expected =
+        "[A]|TY=TLine|LC=255|NC=65280|BC=0|FC=16711680|DI=0|SH=1|TR=0|MI=0|FI=0|Points=2|X0=0|Y0=0|X1=10|Y1=0|" +
+        c.keys + "[R]|TY=TRatio|Objects=1|" + c.keys +
+        "[B]|TY=TLine|LC=255|NC=65280|BC=0|FC=16711680|DI=0|SH=1|TR=0|MI=0|FI=0|Points=2|X0=0|Y0=0|X1=0|Y1=5|"
+        "[D]|TY=TReady|Objects=0|" + c.keys;
+    for (size_t bar = expected.find('|'); bar != std::string::npos; bar = expected.find('|', bar))
+      expected.replace(bar, 1, "\r\n");
+    EXPECT_EQ(ReadBytes(PathOf("out.txt")), expected);
+  }
+}
+
+TEST_F(FigFile, CalibrationComesBackExactlyAndTheFiguresAsWithout) {
+  const Real factors[] = {0.025L, 1.0L / 3, std::nextafter(0.1L, 1.0L), std::numeric_limits<Real>::denorm_min(),
+                          std::numeric_limits<Real>::max(), 123456789.0123456789L};
+  const std::string names[] = {"Fuß (Lübeck)", "\u03c0\u03bf\u03cd\u03c2", "100% Elle", "%41", " Elle ", "Elle\r\nZeile"};
+  TObjList list;
+  FillSmallList(list);
+  TObjList plain;
+  ASSERT_EQ(SaveFigures(PathOf("plain.txt"), list), TSaveResult::Ok);
+  ASSERT_EQ(Load(PathOf("plain.txt"), plain), TLoadResult::Ok);
+  for (const Real factor : factors) {
+    for (const std::string& name : names) {
+      SCOPED_TRACE(name);
+      const TCalibration saved{factor, name, std::numeric_limits<int32_t>::max()};
+      ASSERT_EQ(SaveFigures(PathOf("out.txt"), list, &saved), TSaveResult::Ok);
+      TObjList loaded;
+      TLoadReport report;
+      TCalibration read = kBefore;
+      ASSERT_EQ(LoadFigures(PathOf("out.txt"), loaded, report, &read), TLoadResult::Ok);
+      EXPECT_TRUE(read.Factor == factor) << static_cast<double>(factor);
+      EXPECT_EQ(read.UnitName, name);
+      EXPECT_EQ(read.UnitIndex, saved.UnitIndex);
+      ASSERT_EQ(loaded.Count(), plain.Count());
+      for (int i = 0; i < plain.Count(); ++i) ExpectLoadedLike(*plain.ObjNr(i), *loaded.ObjNr(i));
+    }
+  }
+}
+
+TEST_F(FigFile, AFileWithoutCalibrationLeavesTheCalibrationAsItWas) {
+  TObjList list;
+  FillSmallList(list);
+  ASSERT_EQ(SaveFigures(PathOf("out.txt"), list), TSaveResult::Ok);
+  for (const std::string& text : {ReadBytes(PathOf("out.txt")), Section("A", "TLine", {{0, 0}, {10, 0}}), ""s}) {
+    WriteBytes("in.txt", text);
+    TObjList loaded;
+    TLoadReport report;
+    TCalibration read = kBefore;
+    ASSERT_EQ(LoadFigures(PathOf("in.txt"), loaded, report, &read), TLoadResult::Ok);
+    EXPECT_EQ(read, kBefore);
+  }
+}
+
+// Each value on its own: a damaged factor is no calibration, a damaged name or index is
+// only not known. The first top-level section with a usable factor gives it.
+TEST_F(FigFile, DamagedCalibrationValuesAreJudgedOneByOne) {
+  const auto section = [](const std::string& header, const std::string& keys) {
+    std::string s = Section(header, "TLine", {{0, 0}, {10, 0}});
+    for (size_t at = 0; at < keys.size();) {
+      const size_t bar = std::min(keys.find('|', at), keys.size());
+      s += keys.substr(at, bar - at) + "\r\n";
+      at = bar + 1;
+    }
+    return s;
+  };
+  struct Case {
+    std::string text;
+    TCalibration want;
+  };
+  const Case cases[] = {
+      {section("A", "PF=abc|PU=Elle|PI=4"), kBefore},
+      {section("A", "PF=|PU=Elle|PI=4"), kBefore},
+      {section("A", "PU=Elle|PI=4"), kBefore},
+      {section("A", "PF=0|PU=Elle|PI=4"), kBefore},
+      {section("A", "PF=-0.5|PU=Elle|PI=4"), kBefore},
+      {section("A", "PF=1e5000|PU=Elle|PI=4"), kBefore},   // beyond the range
+      {section("A", "PF=1e-5000|PU=Elle|PI=4"), kBefore},  // reads as 0
+      {section("A", "PF=inf|PU=Elle|PI=4"), kBefore},
+      {section("A", "PF=nan|PU=Elle|PI=4"), kBefore},
+      {section("A", "PF=0.5|PU=Elle|PI=vier"), {0.5L, "Elle", -1}},
+      {section("A", "PF=0.5|PU=Elle|PI=-2"), {0.5L, "Elle", -1}},
+      {section("A", "PF=0.5|PU=Elle|PI=2147483648"), {0.5L, "Elle", -1}},
+      {section("A", "PF=0.5|PI=4"), {0.5L, "", 4}},
+      {section("A", "pf = 2.5E-2 |pu= Elle |pi= 4 "), {0.025L, "Elle", 4}},
+      {section("A", "PF=1|PU=50%|PI=1"), {1, "50%", 1}},
+      {section("A", "PF=1|PU=%C3%A4%zz%4"), {1, "\u00E4%zz%4", -1}},
+      {section("A", "PF=1|PU=%FF%FE"), {1, "%FF%FE", -1}},  // escapes that make no UTF-8
+      // The first usable factor counts, the sections before it and after it do not.
+      {section("A", "PF=0|PU=Elle|PI=4") + section("B", "PF=2|PU=Fuß|PI=5") + section("C", "PF=3|PU=Rute|PI=6"),
+       {2, "Fuß", 5}},
+      // A compound's member keeps none: it is passed over for the next top-level section.
+      {"[R]\r\nTY=TReady\r\nObjects=1\r\n" + section("M", "PF=2|PU=Fuß|PI=5") + section("C", "PF=3|PU=Rute|PI=6"),
+       {3, "Rute", 6}},
+      {"[R]\r\nTY=TReady\r\nObjects=1\r\nPF=4\r\nPU=Elle\r\n" + section("M", "") + section("C", "PF=3"),
+       {4, "Elle", -1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    WriteBytes("in.txt", c.text);
+    TObjList list;
+    TLoadReport report;
+    TCalibration read = kBefore;
+    ASSERT_EQ(LoadFigures(PathOf("in.txt"), list, report, &read), TLoadResult::Ok);
+    EXPECT_TRUE(read.Factor == c.want.Factor) << static_cast<double>(read.Factor);
+    EXPECT_EQ(read.UnitName, c.want.UnitName);
+    EXPECT_EQ(read.UnitIndex, c.want.UnitIndex);
+    EXPECT_EQ(list.ObjNr(list.Count() - 1)->PointCount(), 3);  // the figures load as without the keys
+  }
+}
+
+// ---------------------------------------------------------------- names
+
+TEST_F(FigFile, LoadedFiguresAreNamedByTheirHeaders) {
+  const std::string text = Section("Strecke 1", "TLine", {{0, 0}, {10, 0}}) +
+                           Section(" \tKreis 2 ", "TCircle", {{0, 0}, {10, 0}}) +
+                           Section("a]b", "TLine", {{0, 0}, {10, 0}}) +
+                           Section("S\xFC" "d", "TLine", {{0, 0}, {10, 0}}) +  // Windows-1252
+                           Section("", "TLine", {{0, 0}, {10, 0}}) +
+                           "[Verbund 6]\r\nTY=TCompound\r\nObjects=1\r\n" + Section("Strecke 1", "TLine", {{0, 0}, {10, 0}}) +
+                           "[Ohne Klammer\r\nTY=TLine\r\nPoints=0\r\n";
+  TObjList list;
+  ASSERT_EQ(LoadText(text, list), TLoadResult::Ok);
+  std::vector<std::string> names;
+  for (int i = 0; i < list.Count(); ++i) names.push_back(list.ObjNr(i)->Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Strecke 1", "Kreis 2", "a]b", "Süd", "", "Verbund 6"}));
+  EXPECT_EQ(AsCompound(list.ObjNr(5))->Member(0)->Name, "Strecke 1");
+  // The properties text, made while loading, begins with the name.
+  EXPECT_EQ(list.ObjNr(0)->PropertiesText, "Strecke 1\r\nLänge :\t10.00\r\nWinkel zur Y-Achse: 90.00°");
+
+  // Saved and loaded again, the names stay; a repeated one keeps the writer's suffix.
+  ASSERT_EQ(SaveFigures(PathOf("out.txt"), list), TSaveResult::Ok);
+  TObjList again;
+  ASSERT_EQ(Load(PathOf("out.txt"), again), TLoadResult::Ok);
+  ASSERT_EQ(again.Count(), list.Count());
+  for (int i = 0; i < list.Count(); ++i) EXPECT_EQ(again.ObjNr(i)->Name, list.ObjNr(i)->Name);
+  EXPECT_EQ(AsCompound(again.ObjNr(5))->Member(0)->Name, "Strecke 1 #2");
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ class Figures : public DefaultSettingsTest {
 using Pts = std::vector<TScreenPoint>;
 
 TEST_F(Figures, LineClickByClick) {
-  auto line = Make<TLine>("Strecke1");
+  auto line = Make<TLine>("Strecke 1");
   line->Click(0, 0);
   EXPECT_EQ(line->Status, 1);
   EXPECT_EQ(ScreenPoints(*line), (Pts{{0, 0}, {0, 0}}));
@@ -73,7 +73,7 @@ TEST_F(Figures, LineClickByClick) {
   EXPECT_TRUE(line->Complete());
   EXPECT_EQ(ScreenPoints(*line), (Pts{{0, 0}, {30, 40}, {15, 20}}));
   EXPECT_EQ(prompts.back(), "");
-  EXPECT_EQ(line->PropertiesText, "Strecke1\r\nLänge :\t50.00\r\nWinkel zur Y-Achse: 143.13°");
+  EXPECT_EQ(line->PropertiesText, "Strecke 1\r\nLänge :\t50.00\r\nWinkel zur Y-Achse: 143.13°");
   const TCanvasCall last = Shapes().back();
   EXPECT_EQ(last.Pen.Mode, TPenMode::Copy);
   EXPECT_EQ(last.Pen.Color, Settings.Style.Linienfarbe);
@@ -125,7 +125,7 @@ TEST_F(Figures, LabelOptions) {
 
 TEST_F(Figures, CircleFromItsCentre) {
   Settings.Style.KreisMitte = true;
-  auto circle = Make<TCircle>("Kreis1");
+  auto circle = Make<TCircle>("Kreis 1");
   circle->Click(100, 100);
   EXPECT_EQ(prompts, (std::vector<std::string>{"Kreispunkt festlegen"}));
   circle->Drag(130, 140);
@@ -141,7 +141,7 @@ TEST_F(Figures, CircleFromItsCentre) {
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0].Text, "100.00");  // the diameter, at the centre
   EXPECT_EQ(texts[0].Points[0], (TScreenPoint{100, 100}));
-  EXPECT_EQ(circle->PropertiesText, "Kreis1\r\nRadius : 50.00");
+  EXPECT_EQ(circle->PropertiesText, "Kreis 1\r\nRadius : 50.00");
 }
 
 TEST_F(Figures, CircleFromADiameter) {
@@ -166,7 +166,7 @@ TEST_F(Figures, CircleOfZeroRadius) {
 }
 
 TEST_F(Figures, ArcClickByClick) {
-  auto arc = Make<TArc>("Bogen1");
+  auto arc = Make<TArc>("Bogen 1");
   arc->Click(0, 0);
   ASSERT_NE(arc->Leadline, nullptr);
   EXPECT_EQ(arc->Leadline->Options.Linienfarbe, Settings.Markierungsfarbe);
@@ -185,7 +185,7 @@ TEST_F(Figures, ArcClickByClick) {
   EXPECT_EQ(arc->Leadline, nullptr);
   EXPECT_EQ(ScreenPoints(*arc), (Pts{{0, 0}, {100, 0}, {0, -100}}));
   EXPECT_EQ(arc->PropertiesText,
-            "Bogen1\r\nRadius:\t\t100.00\r\nSehnenlänge:\t141.42\r\nBogenlänge:\t157.08\r\n"
+            "Bogen 1\r\nRadius:\t\t100.00\r\nSehnenlänge:\t141.42\r\nBogenlänge:\t157.08\r\n"
             "Öffnungswinkel:\t90.00°");
   // The lead line is erased in xor, then the upper right quarter is drawn in copy mode.
   const auto shapes = Shapes();
@@ -224,7 +224,7 @@ TEST_F(Figures, ArcEndAtTheCentreIsNotTaken) {
 }
 
 TEST_F(Figures, RectangleClickByClick) {
-  auto reck = Make<TReck>("Rechteck1");
+  auto reck = Make<TReck>("Rechteck 1");
   reck->Click(0, 0);
   EXPECT_EQ(prompts.back(), "Seitenlänge festlegen");
   ASSERT_NE(reck->Leadline, nullptr);
@@ -246,7 +246,7 @@ TEST_F(Figures, RectangleClickByClick) {
   EXPECT_EQ(ScreenPoints(*reck), (Pts{{0, 0}, {100, 0}, {100, -50}, {0, -50}, {50, 0}, {50, -25}, {0, -25},
                                       {100, -25}, {50, -50}}));
   EXPECT_EQ(reck->PropertiesText,
-            "Rechteck1\r\nProportion:\t2:1\r\nGrundlinie:\t100.00\r\nHöhe:\t\t50.00\r\n"
+            "Rechteck 1\r\nProportion:\t2:1\r\nGrundlinie:\t100.00\r\nHöhe:\t\t50.00\r\n"
             "Länge der Diagonale:\t111.80\r\nWinkel zur Y-Achse:\t90.00°");
   // Base, height and the proportion in the middle.
   std::vector<std::pair<std::string, TScreenPoint>> labels;
@@ -367,7 +367,7 @@ TEST_F(Figures, OptionsAreCopiedAtCreationAndMarkingUsesTheLiveColour) {
 }
 
 TEST_F(Figures, CopyKeepsPointsOptionsAndStatusButNotMarkOrLeadLine) {
-  auto arc = Make<TArc>("Bogen2");
+  auto arc = Make<TArc>("Bogen 2");
   arc->Options.Linienfarbe = 0xABCDEF;
   arc->Click(0, 0);
   arc->Click(40, 0);
@@ -375,8 +375,8 @@ TEST_F(Figures, CopyKeepsPointsOptionsAndStatusButNotMarkOrLeadLine) {
   auto copy = arc->Copy();
   auto* copied = dynamic_cast<TArc*>(copy.get());
   ASSERT_NE(copied, nullptr);
-  EXPECT_EQ(copied->Name, "Bogen2(Copy)");
-  EXPECT_EQ(copied->Copy()->Name, "Bogen2(Copy)(Copy)");
+  EXPECT_EQ(copied->Name, "Bogen 2 (Kopie)");
+  EXPECT_EQ(copied->Copy()->Name, "Bogen 2 (Kopie) (Kopie)");
   EXPECT_EQ(ScreenPoints(*copied), ScreenPoints(*arc));
   EXPECT_EQ(copied->Status, 2);
   EXPECT_EQ(copied->Options.Linienfarbe, 0xABCDEFu);
@@ -488,12 +488,12 @@ class LineWriter : public TFigureWriter {
 };
 
 TEST_F(Figures, SectionOfALine) {
-  auto line = Make<TLine>("Strecke1");
+  auto line = Make<TLine>("Strecke 1");
   line->Click(10, 20);
   line->Click(110, 20);
   LineWriter out;
   line->SaveToFile(out);
-  EXPECT_EQ(out.Lines, (std::vector<std::string>{"[Strecke1]", "TY=TLine", "LC=255", "NC=65280", "BC=0",
+  EXPECT_EQ(out.Lines, (std::vector<std::string>{"[Strecke 1]", "TY=TLine", "LC=255", "NC=65280", "BC=0",
                                                  "FC=16711680", "DI=0", "SH=1", "TR=0", "MI=0", "FI=0",
                                                  "Points=3", "X0=10", "Y0=20", "X1=110", "Y1=20", "X2=60",
                                                  "Y2=20"}));
@@ -597,7 +597,7 @@ TEST_F(Figures, FarOffTheScreenBoxesLabelsAndMarksStayInRange) {
 
 TEST_F(Figures, NumbersBeyondAnyScreenAreStillWrittenAsNumbers) {
   // An arc at 1e4000: its distances overflowed and its end point became "-nan".
-  auto arc = Make<TArc>("Bogen1");
+  auto arc = Make<TArc>("Bogen 1");
   for (auto [x, y] : {std::pair{0.0L, 0.0L}, {1e4000L, 0.0L}, {0.0L, 1e4000L}}) arc->NewPoint(x, y);
   arc->Finish();
   arc->Scale(0, 0, 1e4000L);

@@ -26,11 +26,11 @@ TEST_F(ObjList, NewObjByKindAndByName) {
     int newKind;
   };
   const Case cases[] = {
-      {0, "", "TLine", "Strecke1", 0},          {1, "", "TReck", "Rechteck1", 1},
-      {2, "", "TSquare", "Quadrat1", 2},        {3, "", "TCircle", "Kreis1", 3},
-      {4, "", "TArc", "Bogen1", 4},             {5, "", "TRatio", "Ratio1", 5},
-      {6, "", "TInterCol", "Interkolumnium1", 6}, {7, "", "TCompound", "Verbund1", 7},
-      {8, "", "TCompound", "Verbund1", 7},      {200, "", "TCompound", "Verbund1", 7},
+      {0, "", "TLine", "Strecke 1", 0},          {1, "", "TReck", "Rechteck 1", 1},
+      {2, "", "TSquare", "Quadrat 1", 2},        {3, "", "TCircle", "Kreis 1", 3},
+      {4, "", "TArc", "Bogen 1", 4},             {5, "", "TRatio", "Ratio 1", 5},
+      {6, "", "TInterCol", "Interkolumnium 1", 6}, {7, "", "TCompound", "Verbund 1", 7},
+      {8, "", "TCompound", "Verbund 1", 7},      {200, "", "TCompound", "Verbund 1", 7},
       {3, "Mein", "TCompound", "Mein", 7},      {-1, "TCircle", "TCircle", "TCircle", 3},
       {-1, "TCompound", "TCompound", "TCompound", 7}, {-1, "TReady", "TReady", "TReady", 8},
       {-1, "", nullptr, nullptr, 4},            {-1, "tcircle", nullptr, nullptr, 4},
@@ -56,7 +56,7 @@ TEST_F(ObjList, NewObjByKindAndByName) {
   // The count in a name is the list's count after appending.
   list.NewObj(KindLine);
   list.NewObj(KindLine);
-  EXPECT_EQ(list.NewObj(KindCircle)->Name, "Kreis3");
+  EXPECT_EQ(list.NewObj(KindCircle)->Name, "Kreis 3");
 }
 
 TEST_F(ObjList, ClicksBuildFiguresOneAfterAnother) {
@@ -64,7 +64,7 @@ TEST_F(ObjList, ClicksBuildFiguresOneAfterAnother) {
   EXPECT_EQ(list.FuncState, StateBuilding);
   EXPECT_TRUE(list.Dragging());
   ASSERT_EQ(list.Count(), 1);
-  EXPECT_EQ(list.Obj->Name, "Strecke1");
+  EXPECT_EQ(list.Obj->Name, "Strecke 1");
   list.Drag(30, 40);
   EXPECT_EQ(list.Obj->Pt(1), (TScreenPoint{30, 40}));
   EXPECT_FALSE(list.Click(30, 40));
@@ -76,7 +76,7 @@ TEST_F(ObjList, ClicksBuildFiguresOneAfterAnother) {
   list.NewKind = KindCircle;
   list.Click(5, 5);
   EXPECT_EQ(list.Count(), 2);
-  EXPECT_EQ(list.Obj->Name, "Kreis2");
+  EXPECT_EQ(list.Obj->Name, "Kreis 2");
 }
 
 TEST_F(ObjList, WalkVisitsEveryFigureAndStartsAgainAtTheEnd) {
@@ -97,10 +97,10 @@ TEST_F(ObjList, WalkVisitsEveryFigureAndStartsAgainAtTheEnd) {
 }
 
 TEST_F(ObjList, FindingTakesTheNearestFigureAndTheFirstOfEquals) {
-  AddLine(0, 0, 100, 0);    // Strecke1
-  AddLine(0, 20, 100, 20);  // Strecke2
-  AddLine(0, 40, 100, 40);  // Strecke3
-  EXPECT_EQ(list.FindObject(50, 10), list.ObjNr(0));  // 10 from both Strecke1 and Strecke2
+  AddLine(0, 0, 100, 0);    // Strecke 1
+  AddLine(0, 20, 100, 20);  // Strecke 2
+  AddLine(0, 40, 100, 40);  // Strecke 3
+  EXPECT_EQ(list.FindObject(50, 10), list.ObjNr(0));  // 10 from both Strecke 1 and Strecke 2
   EXPECT_EQ(list.FindObject(50, 31), list.ObjNr(2));
   EXPECT_EQ(list.FindObject(2000, 2000), nullptr);    // nothing within 1000 pixels
 
@@ -119,13 +119,13 @@ TEST_F(ObjList, DeletingRemovesTheMarkedFiguresOrElseTheLast) {
   list.DelObj();  // empty: nothing happens
   for (int i = 0; i < 5; ++i) AddLine(0, i * 10, 50, i * 10);
   list.DelObj();
-  EXPECT_EQ(Names(), (std::vector<std::string>{"Strecke1", "Strecke2", "Strecke3", "Strecke4"}));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Strecke 1", "Strecke 2", "Strecke 3", "Strecke 4"}));
   EXPECT_EQ(list.Obj, list.ObjNr(3));
 
   for (int i : {0, 1, 3}) list.ObjNr(i)->SetHighlight(true);
   list.FuncState = StateMarking;
   list.DelObj();
-  EXPECT_EQ(Names(), (std::vector<std::string>{"Strecke3"}));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Strecke 3"}));
   EXPECT_EQ(list.Obj, list.ObjNr(0));
   EXPECT_EQ(list.FuncState, StateIdle);
   list.DelObj();
@@ -152,8 +152,8 @@ TEST_F(ObjList, CopyingAppendsUnmarkedCopiesOfTheMarked) {
   list.ObjNr(2)->SetHighlight(true);
   TDrawObject* current = list.Obj;
   list.CopyObj();
-  EXPECT_EQ(Names(), (std::vector<std::string>{"Strecke1", "Strecke2", "Strecke3", "Strecke1(Copy)",
-                                               "Strecke3(Copy)"}));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Strecke 1", "Strecke 2", "Strecke 3", "Strecke 1 (Kopie)",
+                                               "Strecke 3 (Kopie)"}));
   EXPECT_TRUE(list.ObjNr(0)->Highlighted());
   EXPECT_FALSE(list.ObjNr(3)->Highlighted());
   EXPECT_FALSE(list.ObjNr(4)->Highlighted());
@@ -182,7 +182,7 @@ TEST_F(ObjList, JoiningMakesOneCompoundOfTheMarkedFigures) {
   list.NewKind = KindArc;
   list.CombineObjects();
 
-  EXPECT_EQ(Names(), (std::vector<std::string>{"Strecke3", "Verbund4"}));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Strecke 3", "Verbund 4"}));
   auto* joined = AsCompound(list.ObjNr(1));
   ASSERT_NE(joined, nullptr);
   EXPECT_EQ(list.Obj, joined);
@@ -190,12 +190,12 @@ TEST_F(ObjList, JoiningMakesOneCompoundOfTheMarkedFigures) {
   // Backward pass: the compound's members first, in their order, then the line.
   EXPECT_EQ(joined->Member(0)->Name, "M0");
   EXPECT_EQ(joined->Member(1)->Name, "M1");
-  EXPECT_EQ(joined->Member(2)->Name, "Strecke1");
+  EXPECT_EQ(joined->Member(2)->Name, "Strecke 1");
   EXPECT_TRUE(joined->Complete());
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(joined->Member(i)->Highlighted());
   EXPECT_FALSE(list.ObjNr(0)->Highlighted());
   EXPECT_EQ(list.NewKind, KindLine);
-  EXPECT_EQ(joined->PropertiesText, "Verbund4\r\nZahl der Elemente: 3");
+  EXPECT_EQ(joined->PropertiesText, "Verbund 4\r\nZahl der Elemente: 3");
 }
 
 // The list's state and every figure's Status while a two-step function runs.
@@ -240,7 +240,7 @@ TEST_F(ObjList, MoveRunCarriesTheMarkedFiguresAndCanLeaveCopies) {
     EXPECT_EQ(l.ObjNr(0)->Pt(1), (TScreenPoint{130, 20}));
     EXPECT_EQ(l.ObjNr(1)->Pt(0), (TScreenPoint{0, 50}));  // unmarked: stays
     if (copies) {
-      EXPECT_EQ(l.ObjNr(2)->Name, "Strecke1(Copy)");
+      EXPECT_EQ(l.ObjNr(2)->Name, "Strecke 1 (Kopie)");
       EXPECT_EQ(l.ObjNr(2)->Pt(0), (TScreenPoint{0, 0}));
       EXPECT_FALSE(l.ObjNr(2)->Highlighted());
     }
@@ -324,8 +324,8 @@ TEST_F(ObjList, ResetListMakesEverythingReadyAndIdle) {
   EXPECT_EQ(list.FuncState, StateIdle);
   ExpectAllInState(list, -1);
   EXPECT_EQ(list.Obj, list.ObjNr(1));
-  EXPECT_EQ(list.ObjNr(0)->PropertiesText, "Strecke1\r\nLänge :\t50.00\r\nWinkel zur Y-Achse: 143.13°");
-  EXPECT_EQ(list.ObjNr(1)->PropertiesText, "Rechteck2\r\n");
+  EXPECT_EQ(list.ObjNr(0)->PropertiesText, "Strecke 1\r\nLänge :\t50.00\r\nWinkel zur Y-Achse: 143.13°");
+  EXPECT_EQ(list.ObjNr(1)->PropertiesText, "Rechteck 2\r\n");
 
   // A move interrupted by a redraw: its lead line goes, every figure is complete again.
   list.FuncState = StateMoveChosen;

@@ -67,7 +67,8 @@ for scale in 1 2; do
 
   # F2 saves the figures through the dialog.
   save_through_dialog F2 'Graphische Objekte speichern' "$tmp/figures.txt" "$tmp/figures.txt"
-  "$bindir/mensolde-cli" figures "$tmp/figures.txt" > "$tmp/figures.out" || fail "mensolde-cli could not read the figures"
+  # In pixels, whatever scale the file keeps.
+  "$bindir/mensolde-cli" figures --factor 1 "$tmp/figures.txt" > "$tmp/figures.out" || fail "mensolde-cli could not read the figures"
   grep -qP '^Länge :\t100\.00$' "$tmp/figures.out" || { cat "$tmp/figures.out"; fail "the saved line does not measure 100"; }
 
   # Shift+F2 saves the picture: the screen's size, the desktop's pixels but for the figure.

@@ -64,7 +64,8 @@ for scale in 1 2; do
     MENSOLDE_E2E_FIGURES="$tmp/figures.txt" timeout 180 "$driver" >"$tmp/driver.log" 2>&1) ||
     fail "measuring under weston failed"
 
-  "$bindir/mensolde-cli" figures "$tmp/figures.txt" > "$tmp/figures.out" || fail "mensolde-cli could not read the figures"
+  # In pixels, whatever scale the file keeps.
+  "$bindir/mensolde-cli" figures --factor 1 "$tmp/figures.txt" > "$tmp/figures.out" || fail "mensolde-cli could not read the figures"
   grep -qP '^Länge :\t100\.00$' "$tmp/figures.out" || { cat "$tmp/figures.out"; fail "the saved line does not measure 100"; }
   [ -z "$(ls -A "$tmp/shots")" ] || fail "the portal's picture file was left behind: $(ls "$tmp/shots")"
 

@@ -588,7 +588,7 @@ class TestPixel : public QObject {
     f_.Move(QPoint(150, 120));
     MeasuringFixture::Key(Qt::Key_F4);
     QVERIFY(p->Label1->isVisible());
-    QVERIFY(p->Label1->text().contains("Strecke1"));
+    QVERIFY(p->Label1->text().contains("Strecke 1"));
     QVERIFY(p->Label1->text().contains("100.00"));
     QCOMPARE(p->Label1->pos(), QPoint(160, 130));
     f_.Move(QPoint(300, 200));
@@ -676,7 +676,7 @@ class TestPixel : public QObject {
     QCOMPARE(p->SaveDialog1()->defaultSuffix(), QString("txt"));
     QFile saved(file);
     QVERIFY(saved.open(QIODevice::ReadOnly));
-    QVERIFY(saved.readAll().startsWith("[Strecke1]\r\nTY=TLine\r\n"));
+    QVERIFY(saved.readAll().startsWith("[Strecke 1]\r\nTY=TLine\r\n"));
     const QImage drawn = p->ImgLines();
     QTest::mouseClick(f_.B()->Button1, Qt::LeftButton);  // "C"
     QCOMPARE(f_.Objects().Count(), 0);
