@@ -228,7 +228,10 @@ void TFMessen::ShowFactor(const QString& typed) {
   EdFaktor->SetValueFloatText(calibration_.Factor, typed.isEmpty() ? FactorText(calibration_.Factor) : typed);
 }
 
-void TFMessen::ApplyCalibration() { PixelFactor = calibration_.Factor; }
+void TFMessen::ApplyCalibration() {
+  PixelFactor = calibration_.Factor;
+  PixelUnit = calibration_.UnitName;
+}
 
 bool TFMessen::FollowFromUnit() {
   if (!App.FMain) return false;

@@ -63,6 +63,8 @@ class TFMessen : public TForm {
   bool FollowFromUnit();
   // The factor as the field shows it: enough significant digits to give every length shown.
   static QString FactorText(Real factor);
+  // The figures' labels and measures follow the factor and its unit.
+  void ApplyCalibration();
   void ShowInfo(const std::string& text);
   void ShowAngle();
   void ShowResults();
@@ -124,8 +126,6 @@ class TFMessen : public TForm {
   // A calibration of the user's (a length or factor typed): in use at once, recorded for undo.
   void Calibrate(Real factor, const QString& typed);
   void ShowFactor(const QString& typed = QString());
-  // The figures' labels and measures follow the factor and its unit.
-  void ApplyCalibration();
 
   TCalibration calibration_;
   TUnit calibrationUnit_;   // the from-unit the factor was made in

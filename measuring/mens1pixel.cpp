@@ -347,7 +347,7 @@ void TFPixel::ClearScreen() {
 void TFPixel::DrawFigures() {
   if (App.FMessen) {
     App.FMessen->FollowFromUnit();
-    PixelFactor = App.FMessen->Calibration().Factor;
+    App.FMessen->ApplyCalibration();
   }
   {
     TQtCanvas::Batch batch(canvas_);
@@ -361,7 +361,7 @@ void TFPixel::ReDraw() {
   // Before ResetList: making the figures ready writes their properties in the factor.
   if (App.FMessen) {
     App.FMessen->FollowFromUnit();
-    PixelFactor = App.FMessen->Calibration().Factor;
+    App.FMessen->ApplyCalibration();
   }
   Objects.ResetList();
   ClearScreen();

@@ -198,10 +198,44 @@ class TestMessen : public QObject {
       QVERIFY2(std::fabs(shown / expected - 1) < 1e-9, qPrintable(name));
       QCOMPARE(b->Calibration().UnitName, App.FMain->FromUnit.Name);
       QCOMPARE(b->EdResult->text(), QString::fromStdString(FixedText(expected, 2)));
-      // The figure's measure follows.
-      QVERIFY(QString::fromStdString(f_.Objects().ObjNr(0)->PropertiesText).contains(QString::fromStdString(FixedText(expected, 2))));
+      // The figure's measure follows, with its unit.
+      QVERIFY(QString::fromStdString(f_.Objects().ObjNr(0)->PropertiesText)
+                  .contains(QString::fromStdString(FixedText(expected, 2) + " " + App.FMain->FromUnit.Name)));
     }
     if (units.last() == "m") QCOMPARE(double(b->Calibration().Factor), 0.025);
+  }
+
+  // F2 keeps the calibration with the figures; F3 brings it back onto an empty picture,
+  // converted into the from-unit in use; figures already there keep theirs.
+  void figuresFileKeepsTheCalibration() {
+    TFMessen* b = f_.B();
+    TFPixel* p = f_.P();
+    App.FMain->FromIndex = MeasuringFixture::Unit("m");
+    App.FMain->UpdateUnits(0);
+    Line({100, 100}, {500, 100});
+    Retype(b->EdResult, "10");
+    const QString file = f_.Path("calibrated.txt");
+    AcceptNextDialog(p->SaveDialog1(), file);
+    MeasuringFixture::Key(Qt::Key_F2);
+    QTest::mouseClick(b->Button1, Qt::LeftButton);  // "C"
+    Retype(b->EdFaktor, "2");
+    App.FMain->FromIndex = MeasuringFixture::Unit("cm");
+    App.FMain->UpdateUnits(0);
+    AcceptNextDialog(p->OpenDialog1(), file);
+    MeasuringFixture::Key(Qt::Key_F3);
+    QCOMPARE(f_.Objects().Count(), 1);
+    QCOMPARE(b->Calibration().UnitName, App.FMain->FromUnit.Name);
+    QVERIFY(std::fabs(double(b->Calibration().Factor) - 2.5) < 1e-12);  // 0.025 m in cm
+    QVERIFY(QString::fromStdString(f_.Objects().ObjNr(0)->PropertiesText).contains("1000.00 cm"));
+    QVERIFY(g_messages.isEmpty());
+    // Onto figures already there: the calibration in use stays, and the user is told.
+    Retype(b->EdFaktor, "3");
+    AcceptNextDialog(p->OpenDialog1(), file);
+    MeasuringFixture::Key(Qt::Key_F3);
+    QCOMPARE(f_.Objects().Count(), 2);
+    QCOMPARE(double(b->Calibration().Factor), 3.0);
+    QCOMPARE(g_messages.size(), 1);
+    g_messages.clear();
   }
 
   // A factor nobody chose means nothing in any unit: it is not converted.

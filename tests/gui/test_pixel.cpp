@@ -35,15 +35,6 @@ void TypeToFocus(int key) {
   QTest::keyClick(target, Qt::Key(key));
 }
 
-// Accepts the next file dialog of the overlay with this file.
-void AcceptNextDialog(QFileDialog* dialog, const QString& file) {
-  QTimer::singleShot(0, dialog, [dialog, file] {
-    // The name field as typed: selectFile leaves a focused field alone.
-    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setText(file);
-    QMetaObject::invokeMethod(dialog, "accept");
-  });
-}
-
 }  // namespace
 
 class TestPixel : public QObject {

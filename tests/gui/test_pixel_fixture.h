@@ -5,6 +5,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
 #include <QFile>
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -31,6 +34,15 @@ struct RecordedMessage {
 inline QList<RecordedMessage> g_messages;
 inline void RecordMessage(MessageKind kind, const QString& caption, const QString& text) {
   g_messages.append({kind, caption, text});
+}
+
+// Accepts the next file dialog of the overlay with this file.
+inline void AcceptNextDialog(QFileDialog* dialog, const QString& file) {
+  QTimer::singleShot(0, dialog, [dialog, file] {
+    // The name field as typed: selectFile leaves a focused field alone.
+    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setText(file);
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
 }
 
 class MeasuringFixture {
