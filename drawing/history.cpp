@@ -109,8 +109,8 @@ size_t FigureBytes(const TDrawObject& figure) {
 
 // --- Changes ---------------------------------------------------------------------------
 
-void TFigureHistory::Push(TFigureStep step, const TObjList& list) {
-  if (step.Empty()) return;
+bool TFigureHistory::Push(TFigureStep step, const TObjList& list) {
+  if (step.Empty()) return false;
   for (const TFigureStep& s : undone_) bytes_ -= s.Bytes;
   undone_.clear();
   step.Serial = nextSerial_++;
@@ -123,23 +123,24 @@ void TFigureHistory::Push(TFigureStep step, const TObjList& list) {
     bytes_ -= done_.front().Bytes;
     done_.pop_front();
   }
+  return true;
 }
 
-void TFigureHistory::RecordDrawn(const TObjList& list, int32_t index) {
+bool TFigureHistory::RecordDrawn(const TObjList& list, int32_t index) {
   const TDrawObject* f = list.ObjNr(index);
-  if (!f) return;
+  if (!f) return false;
   TFigureStep step;
   step.Label = KindName(*f) + " zeichnen";
   step.Added.push_back({index, nullptr});
-  Push(std::move(step), list);
+  return Push(std::move(step), list);
 }
 
-void TFigureHistory::RecordLoaded(const TObjList& list, int32_t first, std::optional<TCalibrationChange> calibration) {
+bool TFigureHistory::RecordLoaded(const TObjList& list, int32_t first, std::optional<TCalibrationChange> calibration) {
   TFigureStep step;
   step.Label = "Figuren laden";
   for (int32_t i = std::max(first, 0); i < list.Count(); ++i) step.Added.push_back({i, nullptr});
   if (calibration && calibration->Before != calibration->After) step.Calibration = std::move(calibration);
-  Push(std::move(step), list);
+  return Push(std::move(step), list);
 }
 
 bool TFigureHistory::DeleteFigures(TObjList& list) {
@@ -198,28 +199,29 @@ std::vector<uint8_t> TFigureHistory::Marks(const TObjList& list) {
   return marks;
 }
 
-void TFigureHistory::RecordMarks(const TObjList& list, const std::vector<uint8_t>& before) {
-  if (before.size() != static_cast<size_t>(list.Count())) return;  // not one list any more
+bool TFigureHistory::RecordMarks(const TObjList& list, const std::vector<uint8_t>& before) {
+  if (before.size() != static_cast<size_t>(list.Count())) return false;  // not one list any more
   TFigureStep step;
   step.Label = "Markierung";
   for (int32_t i = 0; i < list.Count(); ++i) {
     const bool was = before[static_cast<size_t>(i)] != 0, now = list.ObjNr(i)->Highlighted();
     if (was != now) step.Marks.push_back({i, was, now});
   }
-  Push(std::move(step), list);
+  return Push(std::move(step), list);
 }
 
-void TFigureHistory::RecordCalibration(const TCalibration& before, const TCalibration& after) {
-  if (before == after) return;
+bool TFigureHistory::RecordCalibration(const TCalibration& before, const TCalibration& after) {
+  if (before == after) return false;
   TFigureStep step;
   step.Label = "Kalibrierung";
   step.Calibration = TCalibrationChange{before, after};
-  Push(std::move(step), TObjList());
+  return Push(std::move(step), TObjList());
 }
 
 // --- Move, turn and scale --------------------------------------------------------------------
 
-void TFigureHistory::BeginEdit(const TObjList& list, std::string verb) {
+void TFigureHistory::BeginEdit(TObjList& list, std::string verb) {
+  EndEdit(list);
   Edit e;
   e.Verb = std::move(verb);
   e.CopiesFrom = list.Count();
@@ -243,9 +245,7 @@ bool TFigureHistory::EndEdit(TObjList& list) {
     if (now && !SamePoints(*now, *b.Figure)) step.Changed.push_back(std::move(b));
   }
   for (int32_t i = e.CopiesFrom; i < list.Count(); ++i) step.Added.push_back({i, nullptr});
-  if (step.Empty()) return false;
-  Push(std::move(step), list);
-  return true;
+  return Push(std::move(step), list);
 }
 
 void TFigureHistory::CancelEdit(TObjList& list) {

@@ -53,12 +53,13 @@ class TFigureHistory {
   TFigureHistory(TFigureHistory&&) = default;
   TFigureHistory& operator=(TFigureHistory&&) = default;
 
-  // --- Changes. Each keeps one step (none when nothing changed) and drops the redo steps.
+  // --- Changes. Each keeps one step (none when nothing changed: false) and drops the redo
+  // steps.
   // The figure at index is finished ("Kreis zeichnen").
-  void RecordDrawn(const TObjList& list, int32_t index);
+  bool RecordDrawn(const TObjList& list, int32_t index);
   // The figures from index first to the end came from a file, which may have brought its
   // calibration along.
-  void RecordLoaded(const TObjList& list, int32_t first, std::optional<TCalibrationChange> calibration = {});
+  bool RecordLoaded(const TObjList& list, int32_t first, std::optional<TCalibrationChange> calibration = {});
   // Deletes the marked figures, or the last one when none is marked (Del).
   bool DeleteFigures(TObjList& list);
   // Deletes every figure ("C").
@@ -67,14 +68,15 @@ class TFigureHistory {
   bool JoinFigures(TObjList& list);
   // The marks of the figures before a marking operation; RecordMarks keeps what it changed.
   static std::vector<uint8_t> Marks(const TObjList& list);
-  void RecordMarks(const TObjList& list, const std::vector<uint8_t>& before);
-  void RecordCalibration(const TCalibration& before, const TCalibration& after);
+  bool RecordMarks(const TObjList& list, const std::vector<uint8_t>& before);
+  bool RecordCalibration(const TCalibration& before, const TCalibration& after);
 
   // A move, turn or scale from its first click to its last: BeginEdit (before StartFunc, which
   // appends the copies) keeps the marked figures as they are; EndEdit makes one step of all
   // that happened since; CancelEdit puts the figures back as they were, copies gone, and
-  // ends the function. verb: "verschieben", "drehen", "skalieren".
-  void BeginEdit(const TObjList& list, std::string verb);
+  // ends the function. verb: "verschieben", "drehen", "skalieren". An edit still running at
+  // BeginEdit ends as a step first.
+  void BeginEdit(TObjList& list, std::string verb);
   bool Editing() const { return edit_.has_value(); }
   bool EndEdit(TObjList& list);
   void CancelEdit(TObjList& list);
@@ -107,7 +109,7 @@ class TFigureHistory {
 
   // The serial of the step the list stands after.
   uint64_t Position() const { return done_.empty() ? base_ : done_.back().Serial; }
-  void Push(TFigureStep step, const TObjList& list);
+  bool Push(TFigureStep step, const TObjList& list);
 
   std::deque<TFigureStep> done_;     // oldest first
   std::vector<TFigureStep> undone_;  // the next to redo last
