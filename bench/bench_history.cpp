@@ -57,7 +57,8 @@ void BM_UndoRedoMove(benchmark::State& state) {
   TObjList list;
   const int n = static_cast<int>(state.range(0)), marked = static_cast<int>(state.range(1));
   Populate(list, n);
-  for (int i = 0; i < marked; ++i) list.ObjNr(static_cast<int>(static_cast<int64_t>(i) * n / marked))->SetHighlight(true);
+  for (int i = 0; i < marked; ++i)
+    list.ObjNr(static_cast<int>(static_cast<int64_t>(i) * n / marked))->SetHighlight(true);
   TFigureHistory history;
   list.FuncState = StateMoveChosen;
   history.BeginEdit(list, "verschieben");

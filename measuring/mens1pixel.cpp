@@ -807,11 +807,12 @@ void TFPixel::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
   };
 
   // In every state; undo and redo cancel what is under way first.
-  if (key == Qt::Key_Z && (modifiers == Qt::ControlModifier || modifiers == (Qt::ControlModifier | Qt::ShiftModifier))) {
-    StepHistory(modifiers == Qt::ControlModifier);
+  const bool ctrl = modifiers == Qt::ControlModifier, ctrlShift = modifiers == (Qt::ControlModifier | Qt::ShiftModifier);
+  if (key == Qt::Key_Z && (ctrl || ctrlShift)) {
+    StepHistory(ctrl);
     return;
   }
-  if (key == Qt::Key_Y && modifiers == Qt::ControlModifier) {
+  if (key == Qt::Key_Y && ctrl) {
     Redo();
     return;
   }

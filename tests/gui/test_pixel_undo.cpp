@@ -226,7 +226,9 @@ class TestPixelUndo : public QObject {
     QFETCH(bool, copies);
     Drawing();
     TFPixel* p = f_.P();
-    QAction* function = chosen == StateMoveChosen ? p->Verschieben1 : chosen == StateTurnChosen ? p->Drehen1 : p->Skalieren1;
+    QAction* function = chosen == StateMoveChosen   ? p->Verschieben1
+                        : chosen == StateTurnChosen ? p->Drehen1
+                                                    : p->Skalieren1;
     p->AllHigh1->trigger();
     p->ReDraw();
     const QByteArray before = State();
