@@ -1,5 +1,6 @@
 #include "drawing/objlist.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -320,6 +321,54 @@ std::unique_ptr<TDrawObject> TObjList::Take(int32_t index) {
 }
 
 void TObjList::Delete(int32_t index) { Take(index).reset(); }
+
+TDrawObject* TObjList::Insert(int32_t index, std::unique_ptr<TDrawObject> figure) {
+  if (!figure) return nullptr;
+  const auto at = items_.begin() + std::clamp(index, 0, Count());
+  return items_.insert(at, std::move(figure))->get();
+}
+
+std::unique_ptr<TDrawObject> TObjList::Replace(int32_t index, std::unique_ptr<TDrawObject> figure) {
+  if (index < 0 || index >= Count() || !figure) return nullptr;
+  std::swap(items_[static_cast<size_t>(index)], figure);
+  AfterRemoval(figure.get());
+  return figure;
+}
+
+void TObjList::InsertAt(std::vector<TPlacedFigure>& figures) {
+  size_t entries = 0;
+  for (const TPlacedFigure& p : figures) entries += p.Figure ? 1 : 0;
+  if (entries == 0) return;
+  // Filled from the back, so only the figures from the first index on move, each once.
+  size_t src = items_.size();
+  items_.resize(items_.size() + entries);
+  size_t dst = items_.size();
+  for (size_t e = figures.size(); e-- > 0;) {
+    if (!figures[e].Figure) continue;
+    --entries;  // those still to come lie below this one
+    const size_t at = std::clamp(static_cast<size_t>(std::max(figures[e].Index, 0)), entries, src + entries);
+    while (dst > at + 1) items_[--dst] = std::move(items_[--src]);
+    items_[--dst] = std::move(figures[e].Figure);
+  }
+}
+
+void TObjList::TakeAt(std::vector<TPlacedFigure>& figures) {
+  if (figures.empty()) return;
+  const size_t n = items_.size();
+  size_t write = static_cast<size_t>(std::clamp(figures.front().Index, 0, Count()));
+  size_t e = 0;
+  for (size_t read = write; read < n; ++read) {
+    while (e < figures.size() && figures[e].Index < static_cast<int32_t>(read)) ++e;
+    if (e < figures.size() && figures[e].Index == static_cast<int32_t>(read) && !figures[e].Figure) {
+      figures[e++].Figure = std::move(items_[read]);
+    } else {
+      items_[write++] = std::move(items_[read]);
+    }
+  }
+  items_.resize(write);
+  for (const TPlacedFigure& p : figures)
+    if (p.Figure) AfterRemoval(p.Figure.get());
+}
 
 void TObjList::AfterRemoval(const TDrawObject* removed) {
   if (Obj == removed) Obj = items_.empty() ? nullptr : items_.back().get();

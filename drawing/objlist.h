@@ -11,6 +11,13 @@
 #include "drawing/drawobject.h"
 #include "drawing/figures.h"
 
+// A figure with the place it has in a list, or is to have there; the figure is none
+// while it stands in the list.
+struct TPlacedFigure {
+  int32_t Index = 0;
+  std::unique_ptr<TDrawObject> Figure;
+};
+
 // Values of TObjList::FuncState. While a move, turn or scale runs (221 to 242) every
 // figure's Status equals the state, so the figures draw as rubber bands.
 enum TFuncState : uint32_t {
@@ -93,6 +100,15 @@ class TObjList {
   TDrawObject* Append(std::unique_ptr<TDrawObject> figure);  // Obj stays
   std::unique_ptr<TDrawObject> Take(int32_t index);          // none outside the list
   void Delete(int32_t index);                                // takes out and destroys
+  // Puts a figure in at index (clamped to 0 .. Count), the ones from there on move up; Obj stays.
+  TDrawObject* Insert(int32_t index, std::unique_ptr<TDrawObject> figure);
+  // Puts a figure in the place of the one at index and hands that one out; none outside the list.
+  std::unique_ptr<TDrawObject> Replace(int32_t index, std::unique_ptr<TDrawObject> figure);
+  // Many at once in one pass over the list, as undo needs them. InsertAt puts each figure in
+  // at its index (ascending: the index it has afterwards); TakeAt takes the figures at the
+  // indices (ascending) into the entries. The entries keep their indices.
+  void InsertAt(std::vector<TPlacedFigure>& figures);
+  void TakeAt(std::vector<TPlacedFigure>& figures);
 
  private:
   void AfterRemoval(const TDrawObject* removed);

@@ -476,13 +476,7 @@ bool TFMessen::FormCloseQuery() {
 }
 
 void TFMessen::Button1Click() {
-  if (TFPixel* overlay = App.FPixel) {
-    TObjList& list = overlay->Objects;
-    while (list.Count() > 0) list.Delete(list.Count() - 1);
-    list.ResetList();
-    overlay->ClearScreen();
-    overlay->UpdateMenu();
-  }
+  if (TFPixel* overlay = App.FPixel) overlay->WipeFigures();
   ShowInfo(std::string());
   SetKindBoxBusy(false);
   PixelDist = 0;

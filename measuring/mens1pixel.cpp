@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <optional>
 #include <utility>
 
 #include "components/HLEdit.h"
@@ -276,6 +277,11 @@ void TFPixel::BuildMenu() {
     connect(a, &QAction::triggered, this, [this, handler] { Reported([this, handler] { (this->*handler)(); }); });
     return a;
   };
+  Rueckgaengig1 = add("Rückgängig", &TFPixel::Undo);
+  Wiederholen1 = add("Wiederholen", &TFPixel::Redo);
+  Rueckgaengig1->setEnabled(false);
+  Wiederholen1->setEnabled(false);
+  PopupMenu1->addSeparator();
   abbrechen1 = add("abbrechen", &TFPixel::abbrechen1Click);
   PopupMenu1->addSeparator();
   auto function = [this](const char* caption, int tag) {
@@ -358,6 +364,7 @@ void TFPixel::DrawFigures() {
 }
 
 void TFPixel::ReDraw() {
+  KeepRunningEdit();  // ResetList ends it
   // Before ResetList: making the figures ready writes their properties in the factor.
   if (App.FMessen) {
     App.FMessen->FollowFromUnit();
@@ -430,6 +437,7 @@ void TFPixel::SaveFigures() {
   const TCalibration calibration = App.FMessen ? App.FMessen->Calibration() : TCalibration{};
   switch (::SaveFigures(LocalName(name), Objects, &calibration)) {
     case TSaveResult::Ok:
+      MarkSaved();
       break;
     case TSaveResult::CannotCreate:
       ErrorBox(FigFileErrorTitle, FigFileCannotCreate);
@@ -448,6 +456,10 @@ void TFPixel::LoadFigures() {
   // The loaded figures become the list's last: a half-built one would stay "in hand" behind
   // them, and cancelling it would take a loaded one.
   if (Objects.FuncState == StateBuilding) abbrechen1Click();
+  KeepRunningEdit();
+  const int32_t first = Objects.Count();
+  const std::optional<TCalibration> calibration =
+      App.FMessen ? std::optional<TCalibration>(App.FMessen->Calibration()) : std::nullopt;
   TLoadReport report;
   const bool wasEmpty = Objects.Count() == 0;
   TCalibration kept;
@@ -486,11 +498,25 @@ void TFPixel::LoadFigures() {
   QStringList lines;
   for (const std::string& line : LoadReportLines(report)) lines << QString::fromStdString(line);
   if (!lines.isEmpty()) ShowMessage(MessageKind::Warning, QStringLiteral("Lesefehler"), lines.join(QLatin1Char('\n')));
+  // One step for what was read, with the calibration the file may have brought.
+  std::optional<TCalibrationChange> change;
+  if (calibration && App.FMessen) change = TCalibrationChange{*calibration, App.FMessen->Calibration()};
+  const bool changed = history_.RecordLoaded(Objects, first, change);
+  if (result == TLoadResult::Ok) MarkSaved();
+  UpdateMenu();
+  if (changed) emit FiguresChanged();
 }
 
 // --- Reports to the bar ----------------------------------------------------------------
 
 void TFPixel::UpdateMenu() {
+  const auto says = [](const char* what, const std::string& label) {
+    return QString::fromUtf8(what) + (label.empty() ? QString() : QStringLiteral(": ") + QString::fromStdString(label));
+  };
+  Rueckgaengig1->setText(says("Rückgängig", history_.UndoLabel()));
+  Rueckgaengig1->setEnabled(history_.CanUndo());
+  Wiederholen1->setText(says("Wiederholen", history_.RedoLabel()));
+  Wiederholen1->setEnabled(history_.CanRedo());
   const uint32_t s = Objects.FuncState;
   Markieren1->setChecked(s == StateMarking);
   Verschieben1->setChecked(s == StateMoveChosen || s == StateMoving);
@@ -546,9 +572,46 @@ void TFPixel::FormActivate() {
   ObjekteKopieren1->setChecked(Settings.CopyObj);
 }
 
-bool TFPixel::HasUnsavedChanges() const { return false; }
+bool TFPixel::HasUnsavedChanges() const { return history_.Modified(); }
 
-void TFPixel::RecordCalibration(const TCalibration&, const TCalibration&) { emit FiguresChanged(); }
+void TFPixel::RecordCalibration(const TCalibration& before, const TCalibration& after) {
+  KeepRunningEdit();
+  history_.RecordCalibration(before, after);
+  UpdateMenu();
+  emit FiguresChanged();
+}
+
+void TFPixel::MarkSaved() { history_.MarkSaved(); }
+
+void TFPixel::KeepRunningEdit() {
+  if (history_.Editing() && history_.EndEdit(Objects)) emit FiguresChanged();
+}
+
+void TFPixel::Undo() { StepHistory(true); }
+
+void TFPixel::Redo() { StepHistory(false); }
+
+void TFPixel::StepHistory(bool back) {
+  if (Objects.FuncState != StateIdle || history_.Editing()) abbrechen1Click();
+  const THistoryResult done = back ? history_.Undo(Objects) : history_.Redo(Objects);
+  if (!done.Done) return;
+  if (done.Calibration && App.FMessen)
+    App.FMessen->SetCalibration(*done.Calibration);  // draws the figures again
+  else
+    ReDraw();
+  UpdateMenu();
+  emit FiguresChanged();
+}
+
+void TFPixel::WipeFigures() {
+  // A figure half built is no part of the step: whatever is under way ends as Esc ends it.
+  if (Objects.FuncState != StateIdle || history_.Editing()) abbrechen1Click();
+  const bool changed = history_.DeleteAll(Objects);
+  Objects.ResetList();
+  ClearScreen();
+  UpdateMenu();
+  if (changed) emit FiguresChanged();
+}
 
 void TFPixel::WatchDialog(QWidget* dialog) {
   if (dialog) dialog->installEventFilter(this);
@@ -665,21 +728,28 @@ void TFPixel::FormMouseDown(Qt::MouseButtons buttons, Qt::KeyboardModifiers modi
   }
   if (Objects.FuncState == StateIdle && modifiers == Qt::ControlModifier && buttons == Qt::LeftButton)
     Objects.FuncState = StateMarkOnce;
+  bool changed = false;
   {
     TQtCanvas::Batch batch(canvas_);
     switch (Objects.FuncState) {
       case StateMarkOnce:
-      case StateMarking:
+      case StateMarking: {
+        const std::vector<uint8_t> marks = TFigureHistory::Marks(Objects);
         try {
           if (Objects.Obj && Objects.Obj->Complete()) Objects.FindHighlight(x, y);
         } catch (const std::exception&) {
           // Marking passes over a figure that cannot say how near it is.
         }
+        changed = history_.RecordMarks(Objects, marks);
         if (Objects.FuncState == StateMarkOnce) Objects.FuncState = StateIdle;
         break;
+      }
       case StateMoveChosen:
       case StateTurnChosen:
       case StateScaleChosen:
+        history_.BeginEdit(Objects, Objects.FuncState == StateMoveChosen   ? "verschieben"
+                                    : Objects.FuncState == StateTurnChosen ? "drehen"
+                                                                           : "skalieren");
         Objects.StartFunc(x, y);
         break;
       case StateTurnStart:
@@ -690,16 +760,27 @@ void TFPixel::FormMouseDown(Qt::MouseButtons buttons, Qt::KeyboardModifiers modi
       case StateTurning:
       case StateScaling:
         Objects.Endfunc();
+        changed = history_.EndEdit(Objects);
         ReDraw();
         break;
-      default:
+      default: {
+        const TDrawObject* before = Objects.Obj;
+        const bool wasComplete = before && before->Complete();
         Objects.Click(x, y);
+        const TDrawObject* now = Objects.Obj;
+        if (now && now->Complete() && (now != before || !wasComplete)) {
+          int32_t at = Objects.Count() - 1;
+          while (at >= 0 && Objects.ObjNr(at) != now) --at;
+          changed = history_.RecordDrawn(Objects, at);
+        }
         break;
+      }
     }
   }
   AfterClick();
   UpdateMenu();
   RepaintDirty();
+  if (changed) emit FiguresChanged();
 }
 
 void TFPixel::AfterClick() {
@@ -777,7 +858,16 @@ void TFPixel::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
     return QPoint(p.x, p.y);
   };
 
-  // In every state.
+  // In every state; undo and redo cancel what is under way first.
+  const bool ctrl = modifiers == Qt::ControlModifier, ctrlShift = modifiers == (Qt::ControlModifier | Qt::ShiftModifier);
+  if (key == Qt::Key_Z && (ctrl || ctrlShift)) {
+    StepHistory(ctrl);
+    return;
+  }
+  if (key == Qt::Key_Y && ctrl) {
+    Redo();
+    return;
+  }
   switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -838,10 +928,13 @@ void TFPixel::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
     case Qt::Key_Tab:
       if (bar) bar->FocusFactor();
       return;
-    case Qt::Key_Delete:
-      Objects.DelObj();
+    case Qt::Key_Delete: {
+      KeepRunningEdit();
+      const bool changed = history_.DeleteFigures(Objects);
       ReDraw();
+      if (changed) emit FiguresChanged();
       return;
+    }
     case Qt::Key_N: {
       if (!CurrentHasTwoPoints()) return;
       const QPoint p = pt(*Objects.Obj, 1);
@@ -874,6 +967,7 @@ void TFPixel::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
 // --- Menu handlers -------------------------------------------------------------------------------
 
 void TFPixel::abbrechen1Click() {
+  history_.CancelEdit(Objects);  // a move, turn or scale puts everything back
   if (Objects.FuncState == StateBuilding)
     CancelFigure();
   else
@@ -911,13 +1005,20 @@ void TFPixel::Markieren1Click() {
 }
 
 void TFPixel::AllHigh1Click() {
+  KeepRunningEdit();
+  const std::vector<uint8_t> marks = TFigureHistory::Marks(Objects);
   Objects.HighlightAll(!Objects.AnyHighlighted());
+  const bool changed = history_.RecordMarks(Objects, marks);
   ReDraw();
+  if (changed) emit FiguresChanged();
 }
 
 void TFPixel::Verbinden1Click() {
-  Objects.CombineObjects();
+  KeepRunningEdit();
+  const bool changed = history_.JoinFigures(Objects);
   update();
+  UpdateMenu();
+  if (changed) emit FiguresChanged();
 }
 
 void TFPixel::Neuzeichnen1Click() { ReDraw(); }
@@ -1036,6 +1137,7 @@ void TFPixel::contextMenuEvent(QContextMenuEvent* event) {
   if (event->reason() == QContextMenuEvent::Mouse && (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier |
                                                                             Qt::AltModifier)))
     return;
+  UpdateMenu();
   PopupMenu1->popup(event->globalPos());
 }
 

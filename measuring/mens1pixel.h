@@ -13,6 +13,7 @@
 
 #include "drawing/calibration.h"
 #include "drawing/geometry.h"
+#include "drawing/history.h"
 #include "drawing/objlist.h"
 #include "drawing/qt/qtcanvas.h"
 #include "measuring/screenlayer.h"
@@ -65,6 +66,8 @@ class TFPixel : public QWidget {
   QFileDialog* SaveDialog1();
   QFileDialog* OpenDialog1();
   QMenu* PopupMenu1 = nullptr;
+  QAction* Rueckgaengig1 = nullptr;  // says what it takes back
+  QAction* Wiederholen1 = nullptr;
   QAction* abbrechen1 = nullptr;
   QAction* Verschieben1 = nullptr;  // tag 220
   QAction* Drehen1 = nullptr;       // tag 230
@@ -118,6 +121,14 @@ class TFPixel : public QWidget {
   // The bar calls this when the user changed the calibration (a length or factor typed, a
   // unit chosen); undo can take it back.
   void RecordCalibration(const TCalibration& before, const TCalibration& after);
+  // After the figures were written to a file.
+  void MarkSaved();
+  // Ctrl+Z and Ctrl+Shift+Z (Ctrl+Y) and the menu: a figure half built or a function under
+  // way is cancelled first, as Esc cancels it.
+  void Undo();
+  void Redo();
+  // "C": every figure goes, as one step.
+  void WipeFigures();
 
  signals:
   // After every change of the figures or of their calibration, also by undo and redo.
@@ -179,6 +190,10 @@ class TFPixel : public QWidget {
   void AfterClick();
   bool ReportInterCol(const TDrawObject& figure);
   void CancelFigure();  // the figure being built goes
+  void StepHistory(bool back);
+  // A move, turn or scale that something else ends (a redraw, a menu entry) stays where it
+  // stands, as a step of its own.
+  void KeepRunningEdit();
   void MoveCursorTo(QPoint imagePos);  // PlaceCursor and the mouse move it causes
   bool CurrentHasTwoPoints() const;
   void SetKindBoxBusy(bool busy);
@@ -191,6 +206,7 @@ class TFPixel : public QWidget {
   TSpareCopy spareCopy_;  // of imgScreen_, for the next ClearScreen
   TTrackingCanvas canvas_;
   TScreenInfo screen_;
+  TFigureHistory history_;
   // The cursor set by keys, valid until a real mouse move; the pointer positions those
   // moves went to (image pixels), whose echoes are not real moves.
   bool keyCursor_ = false;

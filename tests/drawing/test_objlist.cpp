@@ -133,6 +133,40 @@ TEST_F(ObjList, DeletingRemovesTheMarkedFiguresOrElseTheLast) {
   EXPECT_EQ(list.Obj, nullptr);
 }
 
+TEST_F(ObjList, FiguresGoInAndOutAtTheirPlaces) {
+  for (int i = 0; i < 6; ++i) AddLine(0, i * 10, 50, i * 10);
+  TDrawObject* inHand = list.Obj;
+  // Out of the range, an index goes to the nearest end; the figure in hand stays.
+  list.Insert(-3, list.Take(2));
+  list.Insert(99, list.Take(1));
+  const std::vector<std::string> order{"Strecke3", "Strecke2", "Strecke4", "Strecke5", "Strecke6", "Strecke1"};
+  EXPECT_EQ(Names(), order);
+  EXPECT_EQ(list.Obj, inHand);
+
+  // Many at once: the entries hold the figures while they are out, in index order; an index
+  // beyond the list takes nothing.
+  std::vector<TPlacedFigure> out(4);
+  for (int i : {0, 1, 2, 3}) out[i].Index = std::vector<int>{0, 4, 5, 9}[i];
+  list.TakeAt(out);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Strecke2", "Strecke4", "Strecke5"}));
+  EXPECT_EQ(out[0].Figure->Name, "Strecke3");
+  EXPECT_EQ(out[1].Figure->Name, "Strecke6");
+  EXPECT_EQ(out[2].Figure->Name, "Strecke1");
+  EXPECT_EQ(out[3].Figure, nullptr);
+  EXPECT_EQ(list.Obj, list.ObjNr(2));  // the one in hand went out
+  list.InsertAt(out);
+  EXPECT_EQ(Names(), order);
+  EXPECT_EQ(out[0].Figure, nullptr);
+
+  // Replacing hands the old one out; outside the list nothing happens.
+  std::unique_ptr<TDrawObject> old = list.Replace(1, list.ObjNr(4)->Copy());
+  ASSERT_NE(old, nullptr);
+  EXPECT_EQ(old->Name, "Strecke2");
+  EXPECT_EQ(list.ObjNr(1)->Name, "Strecke6(Copy)");
+  EXPECT_EQ(list.Replace(6, std::move(old)), nullptr);
+  EXPECT_EQ(list.Count(), 6);
+}
+
 TEST_F(ObjList, SnappingAsksTheFiguresInOrder) {
   AddLine(10, 10, 200, 10);
   AddLine(13, 13, 200, 200);  // nearer to the mouse, but later in the list

@@ -77,7 +77,7 @@ class TestPixel : public QObject {
     QVERIFY(f_.B()->isVisible());
     QStringList captions;
     for (QAction* a : p->PopupMenu1->actions()) captions << (a->isSeparator() ? QString("-") : a->text());
-    QCOMPARE(captions, QStringList({"abbrechen", "-", "&Verschieben", "&Drehen", "&Skalieren", "Objekte kop&ieren", "-",
+    QCOMPARE(captions, QStringList({"Rückgängig", "Wiederholen", "-", "abbrechen", "-", "&Verschieben", "&Drehen", "&Skalieren", "Objekte kop&ieren", "-",
                                     "Mar&kieren", "&Alle markieren", "Objekte &verbinden", "&Bildschirm auffrischen", "-",
                                     "Objekteigenschaften", "Bildschirm speichern", "Objekte speichern", "Objekte laden",
                                     "-", "&Einstellungen", "Maßeinheit", "&umrechnen in"}));
