@@ -4,62 +4,16 @@
 #include <charconv>
 #include <cmath>
 #include <numbers>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "drawing/compound.h"
 #include "drawing/figures.h"
 #include "drawing/measurerows.h"
+#include "tests/drawing/csv_reader.h"
 #include "tests/drawing/figurelist_fixture.h"
 
 namespace {
-
-using Record = std::vector<std::string>;
-
-// RFC 4180, strictly: every record ends with CR LF, a quote inside a quoted field is doubled,
-// and a quote, CR or LF anywhere else is an error (none answered).
-std::optional<std::vector<Record>> ParseCsv(const std::string& text) {
-  std::vector<Record> records;
-  Record record;
-  std::string field;
-  size_t i = 0;
-  while (i < text.size()) {
-    if (text[i] == '"') {
-      for (++i;; ++i) {
-        if (i >= text.size()) return std::nullopt;
-        if (text[i] == '"') {
-          if (i + 1 < text.size() && text[i + 1] == '"') {
-            field += '"';
-            ++i;
-          } else {
-            ++i;
-            break;
-          }
-        } else {
-          field += text[i];
-        }
-      }
-    } else {
-      while (i < text.size() && text[i] != ',' && text[i] != '\r') {
-        if (text[i] == '"' || text[i] == '\n') return std::nullopt;
-        field += text[i++];
-      }
-    }
-    record.push_back(std::move(field));
-    field.clear();
-    if (i < text.size() && text[i] == ',') {
-      ++i;
-    } else if (text.compare(i, 2, "\r\n") == 0) {
-      i += 2;
-      records.push_back(std::move(record));
-      record.clear();
-    } else {
-      return std::nullopt;  // a record without its CR LF, or text after a closing quote
-    }
-  }
-  return records;
-}
 
 double Number(const std::string& text) {
   double v = std::nan("");
@@ -232,13 +186,13 @@ TEST_F(MeasureRows, CsvReadsBackAsTheTableInTheCalibratedUnit) {
   const std::string csv = MeasuresCsv(list, calibration);
   const auto parsed = ParseCsv(csv);
   ASSERT_TRUE(parsed) << csv;
-  const std::vector<Record>& rows = *parsed;
+  const std::vector<CsvRecord>& rows = *parsed;
   ASSERT_EQ(rows.size(), 4u);
-  EXPECT_EQ(rows[0], (Record{"Nr", "Art", "Name", "Länge (Fuß, röm.)", "Länge (Pixel)", "Winkel zur Y-Achse (Grad)",
+  EXPECT_EQ(rows[0], (CsvRecord{"Nr", "Art", "Name", "Länge (Fuß, röm.)", "Länge (Pixel)", "Winkel zur Y-Achse (Grad)",
                              "Radius (Fuß, röm.)", "Radius (Pixel)", "Säulen-Durchmesser (Fuß, röm.)",
                              "Säulen-Durchmesser (Pixel)", "Säulen-Abstand (Fuß, röm.)", "Säulen-Abstand (Pixel)",
                              "Verhältnis", "Säulenstellung"}));
-  for (const Record& r : rows) EXPECT_EQ(r.size(), rows[0].size());
+  for (const CsvRecord& r : rows) EXPECT_EQ(r.size(), rows[0].size());
 
   EXPECT_EQ(rows[1][0], "1");
   EXPECT_EQ(rows[1][1], "Strecke");
