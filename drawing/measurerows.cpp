@@ -64,7 +64,8 @@ std::string PlainNumberText(Real v) {
   }
   if (exponent < 0) return out.append("0.").append(static_cast<size_t>(-exponent - 1), '0').append(d);
   if (n <= exponent + 1) return out.append(d).append(static_cast<size_t>(exponent + 1 - n), '0');
-  return out.append(d, 0, static_cast<size_t>(exponent) + 1).append(1, '.').append(d, static_cast<size_t>(exponent) + 1);
+  const auto point = static_cast<size_t>(exponent) + 1;
+  return out.append(d, 0, point).append(1, '.').append(d, point);
 }
 
 std::string CsvField(std::string_view text) {

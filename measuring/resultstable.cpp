@@ -428,5 +428,6 @@ void TResultsTable::BtnCsvClick() {
   const QString failure = SaveCsv(name);
   if (!failure.isEmpty())
     ShowMessage(MessageKind::Error, QStringLiteral("Fehler"),
-                QStringLiteral("Die Messwerte wurden nicht gespeichert: %1\n%2").arg(QDir::toNativeSeparators(name), failure));
+                QStringLiteral("Die Messwerte wurden nicht gespeichert: %1\n%2")
+                    .arg(QDir::toNativeSeparators(name), failure));
 }

@@ -188,10 +188,11 @@ TEST_F(MeasureRows, CsvReadsBackAsTheTableInTheCalibratedUnit) {
   ASSERT_TRUE(parsed) << csv;
   const std::vector<CsvRecord>& rows = *parsed;
   ASSERT_EQ(rows.size(), 4u);
-  EXPECT_EQ(rows[0], (CsvRecord{"Nr", "Art", "Name", "Länge (Fuß, röm.)", "Länge (Pixel)", "Winkel zur Y-Achse (Grad)",
-                             "Radius (Fuß, röm.)", "Radius (Pixel)", "Säulen-Durchmesser (Fuß, röm.)",
-                             "Säulen-Durchmesser (Pixel)", "Säulen-Abstand (Fuß, röm.)", "Säulen-Abstand (Pixel)",
-                             "Verhältnis", "Säulenstellung"}));
+  EXPECT_EQ(rows[0], (CsvRecord{"Nr", "Art", "Name", "Länge (Fuß, röm.)", "Länge (Pixel)",
+                                "Winkel zur Y-Achse (Grad)", "Radius (Fuß, röm.)", "Radius (Pixel)",
+                                "Säulen-Durchmesser (Fuß, röm.)", "Säulen-Durchmesser (Pixel)",
+                                "Säulen-Abstand (Fuß, röm.)", "Säulen-Abstand (Pixel)", "Verhältnis",
+                                "Säulenstellung"}));
   for (const CsvRecord& r : rows) EXPECT_EQ(r.size(), rows[0].size());
 
   EXPECT_EQ(rows[1][0], "1");
