@@ -206,3 +206,43 @@ std::unique_ptr<TDrawObject> TReady::Create() const { return std::make_unique<TR
 void TReady::Click(int32_t, int32_t) {}
 
 void TReady::Drag(int32_t, int32_t) {}
+
+// ---------------------------------------------------------------- Measures
+
+// The values of the properties texts, unrounded and lengths in pixels; a missing part
+// counts as 0 there and here.
+
+std::vector<TMeasure> TCompound::Measures() const {
+  return {{"Zahl der Elemente", TMeasureKind::Count, static_cast<Real>(MemberCount()), {}}};
+}
+
+std::vector<TMeasure> TRatio::Measures() const {
+  const TDrawObject* a = Member(0);
+  const TDrawObject* b = Member(1);
+  const bool hasA = a && a->PointCount() >= 2;
+  const bool hasB = b && b->PointCount() >= 2;
+  const Real la = hasA ? a->Dist(0, 1) : 0;
+  const Real lb = hasB ? b->Dist(0, 1) : 0;
+  Real w = 0;
+  if (hasA && hasB) {
+    const TEPoint& v = a->EPt(1);
+    w = YAxisAngleDeg(v, b->EPt(1)) - YAxisAngleDeg(v, a->EPt(0));
+    if (w < 0) w += 360;
+  }
+  return {{"Strecke A", TMeasureKind::Length, la, {}},
+          {"Strecke B", TMeasureKind::Length, lb, {}},
+          {"Verhältnis", TMeasureKind::Ratio, lb != 0 ? la / lb : 0, {}},
+          {"Öffnungswinkel", TMeasureKind::Angle, w, {}}};
+}
+
+std::vector<TMeasure> TInterCol::Measures() const {
+  const TDrawObject* column = Member(0);
+  const TDrawObject* spacing = Member(1);
+  const Real d = column && column->PointCount() >= 3 ? column->Dist(1, 2) : 0;
+  const Real s = spacing && spacing->PointCount() >= 2 ? spacing->Dist(0, 1) : 0;
+  const Real r = s != 0 ? d / s : 0;
+  return {{"Säulen-Durchmesser", TMeasureKind::Length, d, {}},
+          {"Säulen-Abstand", TMeasureKind::Length, s, {}},
+          {"Verhältnis", TMeasureKind::Ratio, r, {}},
+          {"Säulenstellung", TMeasureKind::Text, 0, ColumnStyleText(r)}};
+}

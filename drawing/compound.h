@@ -31,6 +31,7 @@ class TCompound : public TDrawObject {
   Real MinDist(int32_t x, int32_t y) const override;
   bool Snap(int32_t& x, int32_t& y) const override;
   std::string Properties() const override;
+  std::vector<TMeasure> Measures() const override;
   void SetStatus(int32_t n) override;
   void SetHighlight(bool f) override;
   bool Highlighted() const override;
@@ -49,6 +50,7 @@ class TRatio : public TCompound {
   std::unique_ptr<TDrawObject> Create() const override;
   void Click(int32_t x, int32_t y) override;
   std::string Properties() const override;
+  std::vector<TMeasure> Measures() const override;
   std::string ClassName() const override { return "TRatio"; }
 };
 
@@ -61,6 +63,7 @@ class TInterCol : public TCompound {
   void Click(int32_t x, int32_t y) override;
   void Drag(int32_t x, int32_t y) override;
   std::string Properties() const override;
+  std::vector<TMeasure> Measures() const override;
   std::string ClassName() const override { return "TInterCol"; }
 };
 

@@ -398,3 +398,39 @@ void TSquare::WriteResults() {
   WriteDist(0, 1);
   WriteDist(0, 2);
 }
+
+// ---------------------------------------------------------------- Measures
+
+// The values of the properties texts, unrounded and lengths in pixels, under the same
+// guards: a figure whose text shows no values has no measures.
+
+std::vector<TMeasure> TLine::Measures() const {
+  if (!HasPoints(2)) return {};
+  return {{"Länge", TMeasureKind::Length, Dist(0, 1), {}},
+          {"Winkel zur Y-Achse", TMeasureKind::Angle, YAxisAngleDeg(EPt(0), EPt(1)), {}}};
+}
+
+std::vector<TMeasure> TCircle::Measures() const {
+  if (!HasPoints(2)) return {};
+  return {{"Radius", TMeasureKind::Length, Options.KreisMitte ? Dist(0, 1) : Dist(0, 1) * 0.5L, {}}};
+}
+
+std::vector<TMeasure> TArc::Measures() const {
+  if (!HasPoints(3)) return {};
+  const Real r = Dist(0, 1);
+  Real a = YAxisAngleDeg(EPt(0), EPt(1)) - YAxisAngleDeg(EPt(0), EPt(2));
+  if (a < 0) a += 360;
+  return {{"Radius", TMeasureKind::Length, r, {}},
+          {"Sehnenlänge", TMeasureKind::Length, Dist(1, 2), {}},
+          {"Bogenlänge", TMeasureKind::Length, a * r * std::numbers::pi_v<long double> * (1.0L / 180), {}},
+          {"Öffnungswinkel", TMeasureKind::Angle, a, {}}};
+}
+
+std::vector<TMeasure> TReck::Measures() const {
+  if (!HasPoints(4) || Dist(1, 2) == 0) return {};
+  return {{"Proportion", TMeasureKind::Ratio, Dist(0, 1) / Dist(1, 2), {}},
+          {"Grundlinie", TMeasureKind::Length, Dist(0, 1), {}},
+          {"Höhe", TMeasureKind::Length, Dist(1, 2), {}},
+          {"Länge der Diagonale", TMeasureKind::Length, Dist(0, 2), {}},
+          {"Winkel zur Y-Achse", TMeasureKind::Angle, YAxisAngleDeg(EPt(0), EPt(1)), {}}};
+}

@@ -14,6 +14,7 @@ class TLine : public TDrawObject {
   void Draw() override;
   void WriteResults() override;
   std::string Properties() const override;
+  std::vector<TMeasure> Measures() const override;
   std::string ClassName() const override { return "TLine"; }
   int32_t ConstructionPoints() const override { return 2; }
 
@@ -31,6 +32,7 @@ class TCircle : public TDrawObject {
   void Draw() override;
   void WriteResults() override;
   std::string Properties() const override;
+  std::vector<TMeasure> Measures() const override;
   std::string ClassName() const override { return "TCircle"; }
   int32_t ConstructionPoints() const override { return 2; }
 };
@@ -47,6 +49,7 @@ class TArc : public TDrawObject {
   void Draw() override;
   void WriteResults() override;
   std::string Properties() const override;
+  std::vector<TMeasure> Measures() const override;
   std::string ClassName() const override { return "TArc"; }
   int32_t ConstructionPoints() const override { return 3; }
 
@@ -66,6 +69,7 @@ class TReck : public TDrawObject {
   void Draw() override;
   void WriteResults() override;
   std::string Properties() const override;
+  std::vector<TMeasure> Measures() const override;
   std::string ClassName() const override { return "TReck"; }
   int32_t ConstructionPoints() const override { return 4; }
 

@@ -21,16 +21,19 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <optional>
 #include <utility>
 
 #include "components/HLEdit.h"
+#include "core/convert.h"
 #include "core/settings.h"
 #include "drawing/classtable.h"
 #include "drawing/compound.h"
 #include "drawing/figfile.h"
 #include "drawing/measureglobals.h"
 #include "measuring/mens1mess.h"
+#include "measuring/resultstable.h"
 #include "windows/appwindows.h"
 #include "windows/errorreport.h"
 #include "windows/formcommon.h"
@@ -304,6 +307,7 @@ void TFPixel::BuildMenu() {
   Neuzeichnen1 = add("&Bildschirm auffrischen", &TFPixel::Neuzeichnen1Click);
   PopupMenu1->addSeparator();
   Objekteigenschaften1 = add("Objekteigenschaften", &TFPixel::Objekteigenschaften1Click);
+  Messwerte1 = add("Messwerte", &TFPixel::Messwerte1Click);
   Bildschirmspeichern1 = add("Bildschirm speichern", &TFPixel::SaveImage);
   Objektespeichern1 = add("Objekte speichern", &TFPixel::SaveFigures);
   Objekteladen1 = add("Objekte laden", &TFPixel::LoadFigures);
@@ -570,6 +574,8 @@ void TFPixel::FormActivate() {
     App.FMessen->ShowResults();
   }
   ObjekteKopieren1->setChecked(Settings.CopyObj);
+  // The converter's units are chosen in dialogs that hand the keys back to the overlay.
+  if (resultsTable_) resultsTable_->RefreshIfUnitsChanged();
 }
 
 bool TFPixel::HasUnsavedChanges() const { return history_.Modified(); }
@@ -955,6 +961,9 @@ void TFPixel::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
     case Qt::Key_F4:
       Objekteigenschaften1Click();
       return;
+    case Qt::Key_F5:
+      Messwerte1Click();
+      return;
     case Qt::Key_F10:
       ReDraw();
       return;
@@ -1026,6 +1035,32 @@ void TFPixel::Neuzeichnen1Click() { ReDraw(); }
 void TFPixel::Objekteigenschaften1Click() {
   Label1->show();
   TrackProperties();
+}
+
+void TFPixel::Messwerte1Click() {
+  if (!resultsTable_) {
+    TResultUnits units;
+    units.FromUnitName = [] { return App.FMain ? App.FMain->FromUnit.Name : std::string(); };
+    units.ToUnitName = [] { return App.FMain ? App.FMain->ToUnit.Name : std::string(); };
+    units.ToUnit = [](Real length) {
+      // Convert would warn of a to-unit of factor 0 at every cell.
+      if (!App.FMain || !UnusableUnit(App.FMain->ToUnit).empty()) return std::numeric_limits<Real>::quiet_NaN();
+      return Convert(App.FMain->FromUnit, App.FMain->ToUnit, length);
+    };
+    units.Calibration = [] { return App.FMessen ? App.FMessen->Calibration() : TCalibration{}; };
+    resultsTable_ = new TResultsTable(Objects, std::move(units), this);
+    connect(this, &TFPixel::FiguresChanged, resultsTable_, [this] { Reported([this] { resultsTable_->Refresh(); }); });
+    // Not ReDraw: a figure in hand stays in hand.
+    connect(resultsTable_, &TResultsTable::MarksChanged, this, [this] {
+      Reported([this] {
+        ClearScreen();
+        DrawFigures();
+      });
+    });
+  }
+  resultsTable_->show();
+  resultsTable_->raise();
+  resultsTable_->activateWindow();
 }
 
 void TFPixel::MEinstellungenClick() { ShowWindow(App.FOptions); }
@@ -1150,4 +1185,6 @@ void TFPixel::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
   // The spare serves redraws on the shown overlay; hidden, its memory goes back.
   spareCopy_.Forget();
+  // A window of its own, it would stay on the desktop without the figures it lists.
+  if (resultsTable_) resultsTable_->hide();
 }

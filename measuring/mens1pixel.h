@@ -25,6 +25,7 @@ class QFileDialog;
 class QLabel;
 class QMenu;
 class TLoupe;
+class TResultsTable;
 
 // The Qt canvas that also notes which image pixels each call may have touched, so that a
 // drag step repaints only that rectangle of the window.
@@ -84,6 +85,7 @@ class TFPixel : public QWidget {
   QAction* MEinstellungen = nullptr;
   QAction* Maeinheit1 = nullptr;
   QAction* umwandelnin1 = nullptr;
+  QAction* Messwerte1 = nullptr;  // F5
 
   // The clean capture and the drawing image (capture and figures), in device pixels.
   const QImage& ImgScreen() const { return imgScreen_; }
@@ -153,6 +155,9 @@ class TFPixel : public QWidget {
   void MEinstellungenClick();
   void Maeinheit1Click();
   void umwandelnin1Click();
+  // The measures of every figure in a window of its own, made at the first use.
+  void Messwerte1Click();
+  TResultsTable* ResultsTable() const { return resultsTable_; }  // none before
 
   // --- The cursor ------------------------------------------------------------------------
   // Every read and every move of the cursor goes through these two. Keys move it by image
@@ -184,6 +189,7 @@ class TFPixel : public QWidget {
   QFileDialog* FileDialog(QFileDialog*& dialog, const char* name);
   QFileDialog* saveDialog_ = nullptr;
   QFileDialog* openDialog_ = nullptr;
+  TResultsTable* resultsTable_ = nullptr;
   void BuildMenu();
   void TakePicture(const QImage& picture);
   void RepaintDirty();
