@@ -139,7 +139,7 @@ TEST_F(ObjList, FiguresGoInAndOutAtTheirPlaces) {
   // Out of the range, an index goes to the nearest end; the figure in hand stays.
   list.Insert(-3, list.Take(2));
   list.Insert(99, list.Take(1));
-  const std::vector<std::string> order{"Strecke3", "Strecke2", "Strecke4", "Strecke5", "Strecke6", "Strecke1"};
+  const std::vector<std::string> order{"Strecke 3", "Strecke 2", "Strecke 4", "Strecke 5", "Strecke 6", "Strecke 1"};
   EXPECT_EQ(Names(), order);
   EXPECT_EQ(list.Obj, inHand);
 
@@ -148,10 +148,10 @@ TEST_F(ObjList, FiguresGoInAndOutAtTheirPlaces) {
   std::vector<TPlacedFigure> out(4);
   for (int i : {0, 1, 2, 3}) out[i].Index = std::vector<int>{0, 4, 5, 9}[i];
   list.TakeAt(out);
-  EXPECT_EQ(Names(), (std::vector<std::string>{"Strecke2", "Strecke4", "Strecke5"}));
-  EXPECT_EQ(out[0].Figure->Name, "Strecke3");
-  EXPECT_EQ(out[1].Figure->Name, "Strecke6");
-  EXPECT_EQ(out[2].Figure->Name, "Strecke1");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Strecke 2", "Strecke 4", "Strecke 5"}));
+  EXPECT_EQ(out[0].Figure->Name, "Strecke 3");
+  EXPECT_EQ(out[1].Figure->Name, "Strecke 6");
+  EXPECT_EQ(out[2].Figure->Name, "Strecke 1");
   EXPECT_EQ(out[3].Figure, nullptr);
   EXPECT_EQ(list.Obj, list.ObjNr(2));  // the one in hand went out
   list.InsertAt(out);
@@ -161,8 +161,8 @@ TEST_F(ObjList, FiguresGoInAndOutAtTheirPlaces) {
   // Replacing hands the old one out; outside the list nothing happens.
   std::unique_ptr<TDrawObject> old = list.Replace(1, list.ObjNr(4)->Copy());
   ASSERT_NE(old, nullptr);
-  EXPECT_EQ(old->Name, "Strecke2");
-  EXPECT_EQ(list.ObjNr(1)->Name, "Strecke6(Copy)");
+  EXPECT_EQ(old->Name, "Strecke 2");
+  EXPECT_EQ(list.ObjNr(1)->Name, "Strecke 6 (Kopie)");
   EXPECT_EQ(list.Replace(6, std::move(old)), nullptr);
   EXPECT_EQ(list.Count(), 6);
 }

@@ -17,13 +17,6 @@
 
 namespace {
 
-void AcceptNextDialog(QFileDialog* dialog, const QString& file) {
-  QTimer::singleShot(0, dialog, [dialog, file] {
-    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setText(file);
-    QMetaObject::invokeMethod(dialog, "accept");
-  });
-}
-
 using Action = std::function<void(MeasuringFixture&)>;
 
 }  // namespace
@@ -290,16 +283,19 @@ class TestPixelUndo : public QObject {
     Line({100, 100}, {200, 100});
     QSignalSpy changed(p, &TFPixel::FiguresChanged);
     const TCalibration before = b->Calibration();
-    b->EdFaktor->SetValueFloat(0.5);
-    const TCalibration after = b->Calibration();
-    p->RecordCalibration(before, after);
+    // A factor typed into the bar.
+    b->EdFaktor->setText("0.5");
+    b->EdFaktor->setModified(true);
+    b->EdFaktorExit();
+    QCOMPARE(double(b->Calibration().Factor), 0.5);
     QCOMPARE(changed.count(), 1);
     QCOMPARE(UndoText(), QString("Rückgängig: Kalibrierung"));
     MeasuringFixture::Key(Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(double(b->EdFaktor->ValueFloat()), double(before.Factor));
+    QCOMPARE(double(b->Calibration().Factor), double(before.Factor));
+    QCOMPARE(b->EdFaktor->text(), QString("1"));
     QCOMPARE(UndoText(), QString("Rückgängig: Strecke zeichnen"));
     MeasuringFixture::Key(Qt::Key_Y, Qt::ControlModifier);
-    QCOMPARE(double(b->EdFaktor->ValueFloat()), 0.5);
+    QCOMPARE(double(b->Calibration().Factor), 0.5);
     QCOMPARE(changed.count(), 3);
     QVERIFY(p->HasUnsavedChanges());
   }

@@ -19,14 +19,6 @@
 
 namespace {
 
-// Accepts the next file dialog with this file.
-void AcceptNextDialog(QFileDialog* dialog, const QString& file) {
-  QTimer::singleShot(0, dialog, [dialog, file] {
-    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setText(file);
-    QMetaObject::invokeMethod(dialog, "accept");
-  });
-}
-
 QByteArray Contents(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
@@ -75,7 +67,7 @@ class TestResultsTable : public QObject {
   void Open() {
     App.FMain->ToIndex = MeasuringFixture::Unit("cm");
     App.FMain->UpdateUnits(0);
-    f_.B()->EdFaktor->SetValueFloat(0.1L);
+    f_.B()->SetCalibration({0.1L, App.FMain->FromUnit.Name, App.FMain->FromIndex});
     f_.Key(Qt::Key_F5);
     QVERIFY(T());
     QTRY_VERIFY(T()->isVisible());
@@ -115,7 +107,7 @@ class TestResultsTable : public QObject {
     QCOMPARE(View()->rowCount(), 2);
     QCOMPARE(ColumnTexts(0), QStringList({"1", "2"}));
     QCOMPARE(ColumnTexts(1), QStringList({"Strecke", "Strecke"}));
-    QCOMPARE(ColumnTexts(2), QStringList({"Achse", "Strecke2"}));
+    QCOMPARE(ColumnTexts(2), QStringList({"Achse", "Strecke 2"}));
     QStringList headers;
     for (int c = 0; c < View()->columnCount(); ++c) headers << View()->headerData(c, Qt::Horizontal).toString();
     QCOMPARE(headers, QStringList({"Nr", "Art", "Name", "Länge (m)", "Länge (cm)", "Länge (Pixel)",
@@ -123,7 +115,7 @@ class TestResultsTable : public QObject {
     f_.Objects().Delete(0);
     emit f_.P()->FiguresChanged();
     QCOMPARE(View()->rowCount(), 1);
-    QCOMPARE(Cell(0, "Name"), QString("Strecke2"));
+    QCOMPARE(Cell(0, "Name"), QString("Strecke 2"));
     // A kind with other measures brings its columns.
     Add(KindCircle, {{300, 300}, {300, 360}});
     QCOMPARE(View()->rowCount(), 2);
@@ -231,7 +223,7 @@ class TestResultsTable : public QObject {
                                "Höhe (cm)\tHöhe (Pixel)\tLänge der Diagonale (m)\tLänge der Diagonale (cm)\t"
                                "Länge der Diagonale (Pixel)"));
     // Numbers unrounded, with a dot; the ratio as a number, not as "2:1", which pastes as a time.
-    QCOMPARE(lines[1], QString("3\tRechteck\tRechteck3\t\t\t\t90\t2\t10\t1000\t100\t5\t500\t50\t"
+    QCOMPARE(lines[1], QString("3\tRechteck\tRechteck 3\t\t\t\t90\t2\t10\t1000\t100\t5\t500\t50\t"
                                "11.1803398874989\t1118.03398874989\t111.803398874989"));
     QCOMPARE(lines[2], QString("1\tStrecke\tAchse West\t5\t500\t50\t90\t\t\t\t\t\t\t\t\t\t"));
     QCOMPARE(lines[3], QString());
