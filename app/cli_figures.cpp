@@ -8,16 +8,19 @@
 #include "core/settings.h"
 #include "drawing/figfile.h"
 #include "drawing/measureglobals.h"
+#include "drawing/measurerows.h"
 #include "drawing/objlist.h"
 
 extern const char* const CliUsage_figures =
     "  mensolde-cli figures [--factor X | --unit EINHEIT [--catalogue DATEI]] [--tolerance X]\n"
-    "                       [--save AUSGABE] DATEI\n"
+    "                       [--csv] [--save AUSGABE] DATEI\n"
     "      die Maße jeder Figur einer Figurendatei, nach einer Zeile mit dem Maßstab, Figuren\n"
     "      durch eine Leerzeile getrennt; Längen im Maßstab, den die Datei festhält (ohne ihn\n"
     "      in Pixeln); --factor Einheiten je Pixel statt dessen (Längen ohne Einheit),\n"
     "      --unit rechnet die Längen in eine Einheit des Katalogs um (Name, #Index oder\n"
-    "      Suchwörter wie bei convert), --tolerance der Grenzwert (0.01), --save schreibt die\n"
+    "      Suchwörter wie bei convert), --csv eine Tabelle für Tabellenkalkulationen (RFC 4180,\n"
+    "      UTF-8: Nr, Art, Name, jedes Maß im Maßstab und in Pixeln),\n"
+    "      --tolerance der Grenzwert (0.01), --save schreibt die\n"
     "      geladenen Figuren samt Maßstab in AUSGABE; Exit-Code 3 Einheit unbekannt oder die\n"
     "      Einheit der Datei nicht im Katalog, 4 Katalog fehlt, 5 Datei unlesbar, 6 unbekannter\n"
     "      Figurentyp, 7 nicht gespeichert";
@@ -82,7 +85,7 @@ Real ConvertedFactor(Real factor, TUnit from, TUnit to) {
 }  // namespace
 
 int CliRun_figures(const CliArgs& args) {
-  CliOptions options = ParseCliOptions(args, {"factor", "tolerance", "save", "unit", "catalogue"}, {});
+  CliOptions options = ParseCliOptions(args, {"factor", "tolerance", "save", "unit", "catalogue"}, {"csv"});
   if (options.Help) {
     std::puts(CliUsage_figures);
     return ExitOk;
@@ -131,10 +134,15 @@ int CliRun_figures(const CliArgs& args) {
   MeasureGlobalsGuard globals(nullptr, factor, {}, unit);
 
   for (const std::string& line : LoadReportLines(report)) PrintCliError(line);
-  std::printf("Maßstab: 1 Pixel = %s%s%s\n", FactorText(factor).c_str(), unit.empty() ? "" : " ", unit.c_str());
   list.ResetList();  // as the overlay's redraw: every figure ready, its text built
-  for (int32_t i = 0; i < list.Count(); ++i)
-    std::printf("\n%s\n", WithLineEnds(list.ObjNr(i)->PropertiesText).c_str());
+  if (options.Flags.count("csv")) {
+    const std::string table = MeasuresCsv(list, TCalibration{factor, unit, -1});
+    std::fwrite(table.data(), 1, table.size(), stdout);
+  } else {
+    std::printf("Maßstab: 1 Pixel = %s%s%s\n", FactorText(factor).c_str(), unit.empty() ? "" : " ", unit.c_str());
+    for (int32_t i = 0; i < list.Count(); ++i)
+      std::printf("\n%s\n", WithLineEnds(list.ObjNr(i)->PropertiesText).c_str());
+  }
   std::fflush(stdout);
   if (loaded == TLoadResult::UnknownType) throw CliError{ExitUnknownType, FigFileUnknownType};
 

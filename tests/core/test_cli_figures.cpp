@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "tests/core/cli_process.h"
+#include "tests/drawing/csv_reader.h"
 
 namespace fs = std::filesystem;
 
@@ -207,6 +208,42 @@ TEST_F(CliFiguresInUnits, ListsInTheSavedCalibrationOrInAnyUnit) {
     EXPECT_EQ(run.out, "Maßstab: 1 Pixel = " + c.scale + "\n\nStrecke1\nLänge :\t" + c.length +
                            "\nWinkel zur Y-Achse: 90.00°\n");
     EXPECT_EQ(run.err, "");
+  }
+}
+
+// --csv: the table a spreadsheet reads, in the file's calibration or the unit asked for,
+// every length also in pixels.
+TEST_F(CliFiguresInUnits, CsvListsEveryFigureInTheSavedUnitAndInPixels) {
+  Write("f.txt", Calibrated("PF=0.025\nPU=m\nPI=1\n"));
+  const struct {
+    std::vector<std::string> options;
+    std::string lengthHeader, length;
+  } cases[] = {
+      {{"--csv", "f.txt"}, "Länge (m)", "2.5"},
+      {{"--csv", "--unit", "cm", "f.txt"}, "Länge (cm)", "250"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.options));
+    const CliRun run = Cli(c.options);
+    EXPECT_EQ(run.code, 0) << run.err;
+    const auto table = ParseCsv(run.out);
+    ASSERT_TRUE(table.has_value()) << run.out;
+    ASSERT_EQ(table->size(), 2u);
+    const CsvRecord& header = (*table)[0];
+    const CsvRecord& row = (*table)[1];
+    ASSERT_EQ(header.size(), row.size());
+    EXPECT_EQ(std::vector<std::string>(header.begin(), header.begin() + 3),
+              (std::vector<std::string>{"Nr", "Art", "Name"}));
+    EXPECT_EQ(std::vector<std::string>(row.begin(), row.begin() + 3),
+              (std::vector<std::string>{"1", "Strecke", "Strecke1"}));
+    auto cell = [&](const std::string& name) {
+      for (size_t i = 0; i < header.size(); ++i)
+        if (header[i] == name) return row[i];
+      ADD_FAILURE() << "no column " << name;
+      return std::string();
+    };
+    EXPECT_EQ(cell(c.lengthHeader), c.length);
+    EXPECT_EQ(cell("Länge (Pixel)"), "100");
   }
 }
 
