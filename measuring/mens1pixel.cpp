@@ -28,6 +28,7 @@
 #include "drawing/figfile.h"
 #include "drawing/measureglobals.h"
 #include "measuring/mens1mess.h"
+#include "measuring/recovery.h"
 #include "windows/appwindows.h"
 #include "windows/errorreport.h"
 #include "windows/formcommon.h"
@@ -242,6 +243,20 @@ TFPixel::TFPixel(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWi
 
   BuildMenu();
   SetHelpContext(this, HelpContext::Overlay);
+
+  connect(this, &TFPixel::FiguresChanged, this, [this] { unsaved_ = true; });
+  // A moment after each change the figures go to a file a crash leaves behind; only unsaved
+  // ones are worth it. Copying them costs milliseconds: not while a figure is in hand.
+  recovery_ = new TRecoveryFile(RecoveryFolders(), [this](bool mayWait) -> TFiguresSnapshot {
+    if (mayWait && Objects.Dragging()) return TFiguresSnapshot::NotNow();
+    if (Objects.Count() == 0 || !HasUnsavedChanges()) return {};
+    return {CopyFigures(Objects), App.FMessen ? App.FMessen->Calibration() : TCalibration{}};
+  }, this);
+  connect(this, &TFPixel::FiguresChanged, recovery_, &TRecoveryFile::Changed);
+  connect(recovery_, &TRecoveryFile::Failed, this, [](const QString& reason) {
+    ShowMessage(MessageKind::Warning, QStringLiteral("Sicherung"),
+                QStringLiteral("Die Figuren können nicht vorsorglich gesichert werden. ") + reason);
+  });
 }
 
 QFileDialog* TFPixel::FileDialog(QFileDialog*& dialog, const char* name) {
@@ -408,14 +423,15 @@ void TFPixel::SaveImage() {
                 QStringLiteral("Das Bild wurde nicht gespeichert: %1\n%2").arg(QDir::toNativeSeparators(name), failure));
 }
 
-void TFPixel::SaveFigures() {
+bool TFPixel::SaveFigures() {
   PrepareDialog(SaveDialog1(), QFileDialog::AcceptSave, QStringLiteral("Graphische Objekte speichern"), FigureFilter,
                 QStringLiteral("objects.txt"), QStringLiteral("txt"));
   const QString name = ChosenFile(SaveDialog1());
-  if (name.isEmpty()) return;
+  if (name.isEmpty()) return false;
   switch (::SaveFigures(LocalName(name), Objects)) {
     case TSaveResult::Ok:
-      break;
+      MarkSaved();
+      return true;
     case TSaveResult::CannotCreate:
       ErrorBox(FigFileErrorTitle, FigFileCannotCreate);
       break;
@@ -423,6 +439,7 @@ void TFPixel::SaveFigures() {
       ErrorBox(FigFileErrorTitle, FigFileCannotWrite);
       break;
   }
+  return false;
 }
 
 void TFPixel::LoadFigures() {
@@ -515,7 +532,13 @@ void TFPixel::FormActivate() {
   ObjekteKopieren1->setChecked(Settings.CopyObj);
 }
 
-bool TFPixel::HasUnsavedChanges() const { return false; }
+// Until the history marks its saved place: any change since the last save counts.
+bool TFPixel::HasUnsavedChanges() const { return unsaved_; }
+
+void TFPixel::MarkSaved() {
+  unsaved_ = false;
+  recovery_->Remove();
+}
 
 void TFPixel::RecordCalibration(const TCalibration&, const TCalibration&) { emit FiguresChanged(); }
 

@@ -24,6 +24,7 @@ class QFileDialog;
 class QLabel;
 class QMenu;
 class TLoupe;
+class TRecoveryFile;
 
 // The Qt canvas that also notes which image pixels each call may have touched, so that a
 // drag step repaints only that rectangle of the window.
@@ -100,7 +101,8 @@ class TFPixel : public QWidget {
   void ReportSegment(TScreenPoint p0, TScreenPoint p1);
   bool TrackProperties();
   void SaveImage();
-  void SaveFigures();
+  // F2: true when the figures were written (not when the dialog was cancelled or writing failed).
+  bool SaveFigures();
   void LoadFigures();
   void FormActivate();
   // Covers the captured screen, raised and with the keyboard focus.
@@ -115,6 +117,11 @@ class TFPixel : public QWidget {
   // --- The record -------------------------------------------------------------------------
   // Whether the figures or their calibration changed since they were last saved or loaded.
   bool HasUnsavedChanges() const;
+  // The figures as they stand need no saving (saved, or the user discarded the changes);
+  // their recovery file goes.
+  void MarkSaved();
+  // The file that keeps the figures against a crash.
+  TRecoveryFile* Recovery() const { return recovery_; }
   // The bar calls this when the user changed the calibration (a length or factor typed, a
   // unit chosen); undo can take it back.
   void RecordCalibration(const TCalibration& before, const TCalibration& after);
@@ -185,6 +192,8 @@ class TFPixel : public QWidget {
   QRect KeyCursorArea() const;  // window pixels the crosshair covers
   void DrawKeyCursor(QPainter& painter) const;
 
+  TRecoveryFile* recovery_ = nullptr;
+  bool unsaved_ = false;
   QImage imgScreen_;
   QImage imgLines_;
   TSpareCopy spareCopy_;  // of imgScreen_, for the next ClearScreen
