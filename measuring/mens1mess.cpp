@@ -632,11 +632,11 @@ void OfferLeftoverFigures(TFPixel* overlay) {
   TRecoveryFile* recovery = overlay->Recovery();
   if (!recovery->HasLeftover()) return;
   const QDateTime when = recovery->LeftoverTime();
-  auto figures = std::make_unique<TObjList>();
+  TObjList figures;
   TCalibration calibration;
   calibration.Factor = 0;  // stays so when the file keeps none
   TLoadReport report;
-  if (recovery->ReadLeftover(*figures, calibration, report) != TLoadResult::Ok) {
+  if (recovery->ReadLeftover(figures, calibration, report) != TLoadResult::Ok) {
     const QString file = QDir::toNativeSeparators(recovery->FileName());
     const QString aside = recovery->SetLeftoverAside();
     ShowMessage(MessageKind::Warning, QStringLiteral("Wiederherstellen"),
@@ -647,10 +647,11 @@ void OfferLeftoverFigures(TFPixel* overlay) {
                                      "Die Datei wurde beiseitegelegt:\n%1").arg(QDir::toNativeSeparators(aside)));
     return;
   }
-  const int n = figures->Count();
+  const int n = figures.Count();
   const QString count = n == 1 ? QStringLiteral("ist 1 Figur") : QStringLiteral("sind %1 Figuren").arg(n);
   const QString text = QStringLiteral("Nach einem unerwarteten Ende %1 vom %2 Uhr übrig. Wiederherstellen?")
                            .arg(count, when.toString(QStringLiteral("dd.MM.yyyy, HH:mm")));
+  // Esc restores as well: it loses nothing.
   if (AskQuestion(QStringLiteral("Messen"), text, {QStringLiteral("Wiederherstellen"), QStringLiteral("Verwerfen")}, 0) ==
       1) {
     recovery->DiscardLeftover();
@@ -660,7 +661,7 @@ void OfferLeftoverFigures(TFPixel* overlay) {
   TObjList& list = overlay->Objects;
   if (list.FuncState == StateBuilding) overlay->abbrechen1Click();
   std::vector<std::unique_ptr<TDrawObject>> taken;
-  while (figures->Count() > 0) taken.push_back(figures->Take(figures->Count() - 1));
+  while (figures.Count() > 0) taken.push_back(figures.Take(figures.Count() - 1));
   for (auto f = taken.rbegin(); f != taken.rend(); ++f) list.Append(std::move(*f));
   recovery->LeftoverTaken();
   if (calibration.Factor > 0 && App.FMessen)

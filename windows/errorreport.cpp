@@ -51,7 +51,9 @@ void ShowMessage(MessageKind kind, const QString& caption, const QString& text) 
 int AskQuestion(const QString& caption, const QString& text, const QStringList& buttons, int escape,
                 int timeLimitMs) {
   if (g_questionSink) return g_questionSink(caption, text, buttons);
-  QMessageBox box(QMessageBox::Question, caption.isEmpty() ? AppTitle : caption, text);
+  // Over the window it is about, also where that covers the screen.
+  QMessageBox box(QMessageBox::Question, caption.isEmpty() ? AppTitle : caption, text, QMessageBox::NoButton,
+                  QApplication::activeWindow());
   box.setObjectName(QStringLiteral("MensoldeQuestion"));
   QList<QAbstractButton*> added;
   // The roles only place the buttons as the desktop is used to.
