@@ -652,7 +652,8 @@ void OfferLeftoverFigures(TFPixel* overlay) {
   const QString text = QStringLiteral("Nach einem unerwarteten Ende %1 vom %2 Uhr übrig. Wiederherstellen?")
                            .arg(count, when.toString(QStringLiteral("dd.MM.yyyy, HH:mm")));
   // Esc restores as well: it loses nothing.
-  if (AskQuestion(QStringLiteral("Messen"), text, {QStringLiteral("Wiederherstellen"), QStringLiteral("Verwerfen")}, 0) ==
+  if (AskQuestion(QStringLiteral("Figuren wiederherstellen"), text,
+                  {QStringLiteral("Wiederherstellen"), QStringLiteral("Verwerfen")}, 0) ==
       1) {
     recovery->DiscardLeftover();
     return;
@@ -738,7 +739,8 @@ void EndMeasuring() {
 bool MayLeaveFigures(int timeLimitMs) {
   TFPixel* overlay = App.FPixel;
   if (!overlay || !overlay->HasUnsavedChanges()) return true;
-  const int answer = AskQuestion(QStringLiteral("Messen"), QStringLiteral("Die Figuren sind nicht gespeichert. Jetzt speichern?"),
+  const int answer = AskQuestion(QStringLiteral("Figuren speichern"),
+                                 QStringLiteral("Die Figuren sind nicht gespeichert. Jetzt speichern?"),
                                  {QStringLiteral("Speichern"), QStringLiteral("Verwerfen"), QStringLiteral("Abbrechen")}, 2,
                                  timeLimitMs);
   switch (answer) {
