@@ -60,7 +60,7 @@ class TRecoveryFile : public QObject {
   // Waits for a write under way; the file stays (the figures were not saved).
   ~TRecoveryFile() override;
 
-  // How long changes are gathered before one write; how long a source that answers Later is
+  // How long changes are gathered before one write; how soon a source that answers Later is
   // asked again, and for how long at most after the first change not yet written.
   int DelayMs = 1000;
   int RetryMs = 200;
