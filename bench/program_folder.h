@@ -14,6 +14,10 @@
 
 // Messages are not shown while measuring.
 inline void QuietMessages(MessageKind, const QString&, const QString&) {}
+// Questions are answered as if nobody were there: nothing is kept.
+inline int QuietAnswer(const QString&, const QString&, const QStringList& buttons) {
+  return static_cast<int>(buttons.indexOf(QStringLiteral("Verwerfen")));
+}
 
 // False when it had been done before. Without a display the offscreen platform serves.
 inline bool EnterProgramFolder(const char* programName) {
@@ -25,9 +29,11 @@ inline bool EnterProgramFolder(const char* programName) {
   auto* folder = new QTemporaryDir;  // lives for the whole run
   qputenv("XDG_CONFIG_HOME", folder->filePath("config").toUtf8());
   qputenv("XDG_RUNTIME_DIR", folder->path().toUtf8());
+  qputenv("XDG_STATE_HOME", folder->filePath("state").toUtf8());
   app = new TApplication(argc, argv);
   SetNumberConventions();
   SetMessageSink(QuietMessages);
+  SetQuestionSink(QuietAnswer);
   const QDir data(QStringLiteral(MENSOLDE_SOURCE_DIR "/data"));
   for (const QString& file : data.entryList(QDir::Files)) QFile::copy(data.filePath(file), folder->filePath(file));
   QDir::setCurrent(folder->path());

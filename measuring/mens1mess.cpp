@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QLabel>
@@ -25,6 +27,7 @@
 #include "drawing/classtable.h"
 #include "drawing/measureglobals.h"
 #include "measuring/mens1pixel.h"
+#include "measuring/recovery.h"
 #include "measuring/screenlayer.h"
 #include "windows/appwindows.h"
 #include "windows/errorreport.h"
@@ -45,6 +48,11 @@ constexpr Qt::WindowFlags BarFlags = Qt::Tool | Qt::FramelessWindowHint | Qt::Wi
 // How long the screen may take to show what lies beneath the hidden windows.
 constexpr int SettleMs = 60;
 constexpr int HideDeadlineMs = 400;
+
+// At the end of the session: the recovery file's last write, and the question about unsaved
+// figures, which must not hold the session's end for ever.
+constexpr int SessionEndWriteMs = 5000;
+constexpr int SessionEndQuestionMs = 60000;
 
 void SetBold(QWidget* w) {
   QFont f = w->font();
@@ -695,6 +703,45 @@ void ShowCapture(TFPixel* o, TFMessen* b, const std::vector<QPointer<QWidget>>& 
   b->ShowPanelState();
 }
 
+// Figures a run left behind when it ended unexpectedly: offered back once, at the first picture.
+void OfferLeftoverFigures(TFPixel* overlay) {
+  TRecoveryFile* recovery = overlay->Recovery();
+  if (!recovery->HasLeftover()) return;
+  const QDateTime when = recovery->LeftoverTime();
+  TObjList figures;
+  TCalibration calibration;
+  calibration.Factor = 0;  // stays so when the file keeps none
+  TLoadReport report;
+  if (recovery->ReadLeftover(figures, calibration, report) != TLoadResult::Ok) {
+    const QString file = QDir::toNativeSeparators(recovery->FileName());
+    const QString aside = recovery->SetLeftoverAside();
+    ShowMessage(MessageKind::Warning, QStringLiteral("Wiederherstellen"),
+                aside.isEmpty()
+                    ? QStringLiteral("Die nach einem unerwarteten Ende gesicherten Figuren sind nicht lesbar. "
+                                     "Die Datei bleibt unverändert liegen:\n%1").arg(file)
+                    : QStringLiteral("Die nach einem unerwarteten Ende gesicherten Figuren sind nicht lesbar. "
+                                     "Die Datei wurde beiseitegelegt:\n%1").arg(QDir::toNativeSeparators(aside)));
+    return;
+  }
+  const int n = figures.Count();
+  const QString count = n == 1 ? QStringLiteral("ist 1 Figur") : QStringLiteral("sind %1 Figuren").arg(n);
+  const QString text = QStringLiteral("Nach einem unerwarteten Ende %1 vom %2 Uhr übrig. Wiederherstellen?")
+                           .arg(count, when.toString(QStringLiteral("dd.MM.yyyy, HH:mm")));
+  // Esc restores as well: it loses nothing.
+  if (AskQuestion(QStringLiteral("Figuren wiederherstellen"), text,
+                  {QStringLiteral("Wiederherstellen"), QStringLiteral("Verwerfen")}, 0) ==
+      1) {
+    recovery->DiscardLeftover();
+    return;
+  }
+  recovery->LeftoverTaken();
+  // As loading a file does: behind the figures there are, none left half built; unsaved.
+  overlay->TakeRestoredFigures(figures, calibration);
+  QStringList lines;
+  for (const std::string& line : LoadReportLines(report)) lines << QString::fromStdString(line);
+  if (!lines.isEmpty()) ShowMessage(MessageKind::Warning, QStringLiteral("Lesefehler"), lines.join(QLatin1Char('\n')));
+}
+
 }  // namespace
 
 void StartMeasuring() {
@@ -726,14 +773,19 @@ void StartMeasuring() {
     if (failure.isEmpty()) {
       try {
         ShowCapture(o, b, hidden);
-        return;
       } catch (...) {
         failure = CurrentExceptionText();
         o->hide();
         b->hide();
       }
     }
-    MeasuringFailed(hidden, b, failure);
+    if (!failure.isEmpty()) {
+      MeasuringFailed(hidden, b, failure);
+      return;
+    }
+    Reported([o] {
+      if (o) OfferLeftoverFigures(o);
+    });
   };
   try {
     WaitUntilGone(hidden);
@@ -744,7 +796,37 @@ void StartMeasuring() {
 }
 
 void EndMeasuring() {
+  if (!MayLeaveFigures()) return;
   if (App.FPixel) App.FPixel->hide();
   if (App.FMessen) App.FMessen->hide();
   if (App.FMain && !App.FMain->HideOnClose()) ShowWindow(App.FMain);
+}
+
+bool MayLeaveFigures(int timeLimitMs) {
+  TFPixel* overlay = App.FPixel;
+  if (!overlay || !overlay->HasUnsavedChanges()) return true;
+  const int answer = AskQuestion(QStringLiteral("Figuren speichern"),
+                                 QStringLiteral("Die Figuren sind nicht gespeichert. Jetzt speichern?"),
+                                 {QStringLiteral("Speichern"), QStringLiteral("Verwerfen"), QStringLiteral("Abbrechen")}, 2,
+                                 timeLimitMs);
+  switch (answer) {
+    case 0:
+      return overlay->SaveFigures();
+    case 1:
+      overlay->MarkSaved();
+      return true;
+    case -1:
+      return true;  // nobody answered: the recovery file has them
+    default:
+      return false;
+  }
+}
+
+bool MayEndSession(const std::function<bool()>& mayAsk) {
+  TFPixel* overlay = App.FPixel;
+  if (!overlay || !overlay->HasUnsavedChanges()) return true;
+  // On the disk before anything else: the session may end the program while it asks.
+  overlay->Recovery()->Settle(SessionEndWriteMs);
+  if (!mayAsk()) return true;
+  return MayLeaveFigures(SessionEndQuestionMs);
 }

@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/catalogue.h"
@@ -142,6 +143,15 @@ class TFMessen : public TForm {
 // covers it with the overlay and shows the bar; with the overlay shown, only brings it to
 // the front. A capture that fails brings the converter back with a message.
 void StartMeasuring();
-// "X" and every close request of the bar or the overlay: both hidden. Without a system tray
-// the main window comes back, as nothing else could bring the program back.
+// "X" and every close request of the bar or the overlay: both hidden, once the figures may be
+// left. Without a system tray the main window comes back, as nothing else could bring the
+// program back.
 void EndMeasuring();
+// Whether the overlay's figures may be left (measuring or the program ends): at once without
+// unsaved changes; else the user saves them (F2; only a save that succeeded goes on),
+// discards the changes or stays. With a time limit an unanswered question goes on, the
+// figures kept in their recovery file.
+bool MayLeaveFigures(int timeLimitMs = 0);
+// The session ends: the figures go to their recovery file at once, then the question comes
+// where the session manager lets the program ask (mayAsk), for a limited time.
+bool MayEndSession(const std::function<bool()>& mayAsk);

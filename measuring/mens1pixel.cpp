@@ -33,6 +33,7 @@
 #include "drawing/figfile.h"
 #include "drawing/measureglobals.h"
 #include "measuring/mens1mess.h"
+#include "measuring/recovery.h"
 #include "measuring/resultstable.h"
 #include "windows/appwindows.h"
 #include "windows/errorreport.h"
@@ -253,6 +254,19 @@ TFPixel::TFPixel(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWi
 
   BuildMenu();
   SetHelpContext(this, HelpContext::Overlay);
+
+  // A moment after each change the figures go to a file a crash leaves behind; only unsaved
+  // ones are worth it. Copying them costs milliseconds: not while a figure is in hand.
+  recovery_ = new TRecoveryFile(RecoveryFolders(), [this](bool mayWait) -> TFiguresSnapshot {
+    if (mayWait && Objects.Dragging()) return TFiguresSnapshot::NotNow();
+    if (Objects.Count() == 0 || !HasUnsavedChanges()) return {};
+    return {CopyFigures(Objects), App.FMessen ? App.FMessen->Calibration() : TCalibration{}};
+  }, this);
+  connect(this, &TFPixel::FiguresChanged, recovery_, &TRecoveryFile::Changed);
+  connect(recovery_, &TRecoveryFile::Failed, this, [](const QString& reason) {
+    ShowMessage(MessageKind::Warning, QStringLiteral("Sicherung"),
+                QStringLiteral("Die Figuren können nicht vorsorglich gesichert werden. ") + reason);
+  });
 }
 
 QFileDialog* TFPixel::FileDialog(QFileDialog*& dialog, const char* name) {
@@ -432,17 +446,17 @@ void TFPixel::SaveImage() {
                 QStringLiteral("Das Bild wurde nicht gespeichert: %1\n%2").arg(QDir::toNativeSeparators(name), failure));
 }
 
-void TFPixel::SaveFigures() {
+bool TFPixel::SaveFigures() {
   PrepareDialog(SaveDialog1(), QFileDialog::AcceptSave, QStringLiteral("Graphische Objekte speichern"), FigureFilter,
                 QStringLiteral("objects.txt"), QStringLiteral("txt"));
   const QString name = ChosenFile(SaveDialog1());
-  if (name.isEmpty()) return;
+  if (name.isEmpty()) return false;
   // The file keeps the calibration with the figures.
   const TCalibration calibration = App.FMessen ? App.FMessen->Calibration() : TCalibration{};
   switch (::SaveFigures(LocalName(name), Objects, &calibration)) {
     case TSaveResult::Ok:
       MarkSaved();
-      break;
+      return true;
     case TSaveResult::CannotCreate:
       ErrorBox(FigFileErrorTitle, FigFileCannotCreate);
       break;
@@ -450,6 +464,7 @@ void TFPixel::SaveFigures() {
       ErrorBox(FigFileErrorTitle, FigFileCannotWrite);
       break;
   }
+  return false;
 }
 
 void TFPixel::LoadFigures() {
@@ -506,7 +521,28 @@ void TFPixel::LoadFigures() {
   std::optional<TCalibrationChange> change;
   if (calibration && App.FMessen) change = TCalibrationChange{*calibration, App.FMessen->Calibration()};
   const bool changed = history_.RecordLoaded(Objects, first, change);
-  if (result == TLoadResult::Ok) MarkSaved();
+  // Loaded whole onto an empty picture, the figures are what the file holds.
+  if (result == TLoadResult::Ok && wasEmpty) MarkSaved();
+  UpdateMenu();
+  if (changed) emit FiguresChanged();
+}
+
+void TFPixel::TakeRestoredFigures(TObjList& figures, const TCalibration& calibration) {
+  if (Objects.FuncState == StateBuilding) abbrechen1Click();
+  KeepRunningEdit();
+  const int32_t first = Objects.Count();
+  const std::optional<TCalibration> before =
+      App.FMessen ? std::optional<TCalibration>(App.FMessen->Calibration()) : std::nullopt;
+  std::vector<std::unique_ptr<TDrawObject>> taken;
+  while (figures.Count() > 0) taken.push_back(figures.Take(figures.Count() - 1));
+  for (auto f = taken.rbegin(); f != taken.rend(); ++f) Objects.Append(std::move(*f));
+  if (calibration.Factor > 0 && App.FMessen)
+    App.FMessen->SetCalibration(calibration);  // draws them
+  else
+    ReDraw();
+  std::optional<TCalibrationChange> change;
+  if (before) change = TCalibrationChange{*before, App.FMessen->Calibration()};
+  const bool changed = history_.RecordLoaded(Objects, first, change);
   UpdateMenu();
   if (changed) emit FiguresChanged();
 }
@@ -587,7 +623,10 @@ void TFPixel::RecordCalibration(const TCalibration& before, const TCalibration& 
   emit FiguresChanged();
 }
 
-void TFPixel::MarkSaved() { history_.MarkSaved(); }
+void TFPixel::MarkSaved() {
+  history_.MarkSaved();
+  recovery_->Remove();
+}
 
 void TFPixel::KeepRunningEdit() {
   if (history_.Editing() && history_.EndEdit(Objects)) emit FiguresChanged();

@@ -25,6 +25,7 @@ class QFileDialog;
 class QLabel;
 class QMenu;
 class TLoupe;
+class TRecoveryFile;
 class TResultsTable;
 
 // The Qt canvas that also notes which image pixels each call may have touched, so that a
@@ -105,7 +106,8 @@ class TFPixel : public QWidget {
   void ReportSegment(TScreenPoint p0, TScreenPoint p1);
   bool TrackProperties();
   void SaveImage();
-  void SaveFigures();
+  // F2: true when the figures were written (not when the dialog was cancelled or writing failed).
+  bool SaveFigures();
   void LoadFigures();
   void FormActivate();
   // Covers the captured screen, raised and with the keyboard focus.
@@ -120,11 +122,17 @@ class TFPixel : public QWidget {
   // --- The record -------------------------------------------------------------------------
   // Whether the figures or their calibration changed since they were last saved or loaded.
   bool HasUnsavedChanges() const;
+  // The figures as they stand need no saving (saved, or the user discarded the changes);
+  // their recovery file goes.
+  void MarkSaved();
+  // The file that keeps the figures against a crash.
+  TRecoveryFile* Recovery() const { return recovery_; }
   // The bar calls this when the user changed the calibration (a length or factor typed, a
   // unit chosen); undo can take it back.
   void RecordCalibration(const TCalibration& before, const TCalibration& after);
-  // After the figures were written to a file.
-  void MarkSaved();
+  // Figures brought back from the recovery file, behind those there are, with the
+  // calibration they were measured in (a factor of 0: none kept): one step, and unsaved.
+  void TakeRestoredFigures(TObjList& figures, const TCalibration& calibration);
   // Ctrl+Z and Ctrl+Shift+Z (Ctrl+Y) and the menu: a figure half built or a function under
   // way is cancelled first, as Esc cancels it.
   void Undo();
@@ -207,6 +215,7 @@ class TFPixel : public QWidget {
   QRect KeyCursorArea() const;  // window pixels the crosshair covers
   void DrawKeyCursor(QPainter& painter) const;
 
+  TRecoveryFile* recovery_ = nullptr;
   QImage imgScreen_;
   QImage imgLines_;
   TSpareCopy spareCopy_;  // of imgScreen_, for the next ClearScreen

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QString>
+#include <QStringList>
 #include <exception>
 
 class TApplication : public QApplication {
@@ -28,9 +29,18 @@ QString CurrentExceptionText();
 enum class MessageKind { Information, Warning, Error };
 void ShowMessage(MessageKind kind, const QString& caption, const QString& text);
 
+// A question: the buttons in this order, the first the default (Enter); Esc or closing the box
+// chooses the button `escape`. Answers the index of the button chosen; with a time limit, -1
+// when nobody answered within it (the box then goes away).
+int AskQuestion(const QString& caption, const QString& text, const QStringList& buttons, int escape,
+                int timeLimitMs = 0);
+
 // Tests replace the message boxes by a recorder; nullptr restores the boxes.
 using MessageSink = void (*)(MessageKind kind, const QString& caption, const QString& text);
 void SetMessageSink(MessageSink sink);
 // The same for the general error report alone (the text only).
 using ErrorSink = void (*)(const QString& text);
 void SetErrorSink(ErrorSink sink);
+// The same for the questions: the sink answers the index of a button.
+using QuestionSink = int (*)(const QString& caption, const QString& text, const QStringList& buttons);
+void SetQuestionSink(QuestionSink sink);

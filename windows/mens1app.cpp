@@ -7,6 +7,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QSessionManager>
 #include <QTranslator>
 #include <clocale>
 #include <initializer_list>
@@ -152,9 +153,13 @@ int RunMensolde(int argc, char** argv) {
     // Hidden without a tray, the program could not be reached again.
     App.FMain->SetHideOnClose(false);
   }
-  // The session ending asks the main window to close: save as its close does.
-  QObject::connect(&app, &QGuiApplication::commitDataRequest, App.FMain, [](QSessionManager&) {
+  // The session ending asks the main window to close: save as its close does. Unsaved figures
+  // are kept for the next start, and asked about where the session manager allows it.
+  QObject::connect(&app, &QGuiApplication::commitDataRequest, App.FMain, [](QSessionManager& manager) {
     App.FMain->SaveAll();
+    bool asked = false;
+    if (!MayEndSession([&] { return asked = manager.allowsInteraction(); })) manager.cancel();
+    if (asked) manager.release();
   });
 
   LoadProgramWindowPositions();

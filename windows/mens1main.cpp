@@ -728,15 +728,17 @@ bool TFMain::FormCloseQuery() {
 }
 
 void TFMain::Ende1Click() {
+  if (!MayLeaveFigures()) return;
   FormCloseQuery();
   emit QuitRequested();
 }
 
 void TFMain::closeEvent(QCloseEvent* event) {
-  FormCloseQuery();
   // Hidden, the values kept: the program lives on in the tray. Without a tray nothing could
   // bring the window back, so closing ends the program, as "&Ende" does.
   event->ignore();
+  if (!hideOnClose_ && !MayLeaveFigures()) return;
+  FormCloseQuery();
   hide();
   if (!hideOnClose_) emit QuitRequested();
 }

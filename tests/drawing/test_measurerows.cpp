@@ -223,7 +223,7 @@ TEST_F(MeasureRows, CsvOfNoFiguresIsTheHeaderAndOfNoUnitSaysSo) {
   AddLine(0, 0, 3, 4);
   EXPECT_EQ(MeasuresCsv(list, TCalibration{}),
             "Nr,Art,Name,Länge (Einheit),Länge (Pixel),Winkel zur Y-Achse (Grad)\r\n"
-            "1,Strecke,Strecke1,5,5,143.130102354156\r\n");
+            "1,Strecke,Strecke 1,5,5,143.130102354156\r\n");
 }
 
 }  // namespace

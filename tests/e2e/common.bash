@@ -38,9 +38,9 @@ need_tools() {
   done
 }
 
-# A private home, settings folder and runtime folder; no platform forced from outside.
+# A private home, settings, state and runtime folder; no platform forced from outside.
 private_home() {
-  export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/.config XDG_RUNTIME_DIR=$tmp/run
+  export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/.config XDG_STATE_HOME=$tmp/home/.local/state XDG_RUNTIME_DIR=$tmp/run
   mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
   chmod 700 "$XDG_RUNTIME_DIR"
   unset QT_QPA_PLATFORM QT_SCALE_FACTOR

@@ -24,10 +24,18 @@ inline bool PinLook() {
   return QFontInfo(QApplication::font()).family() == QStringLiteral("DejaVu Sans");
 }
 
-// Makes `work` the working folder and `config` the settings store's home, the messages going
-// to `sink`; answers the folder to go back to.
+// A question no test answers itself goes on without keeping anything ("Verwerfen"), as a
+// test that does not ask for figures to be kept expects; a modal box would hold it for ever.
+inline int DiscardingAnswer(const QString&, const QString&, const QStringList& buttons) {
+  return static_cast<int>(buttons.indexOf(QStringLiteral("Verwerfen")));
+}
+
+// Makes `work` the working folder and `config` the settings store's home (and the figures'
+// recovery folder's), the messages going to `sink`; answers the folder to go back to.
 inline QString EnterTestFolder(const QString& work, const QString& config, MessageSink sink) {
   qputenv("XDG_CONFIG_HOME", config.toUtf8());
+  qputenv("XDG_STATE_HOME", QDir(config).filePath(QStringLiteral("state")).toUtf8());
+  SetQuestionSink(DiscardingAnswer);
   const QString previous = QDir::currentPath();
   QDir::setCurrent(work);
   SetNumberConventions();
@@ -37,6 +45,7 @@ inline QString EnterTestFolder(const QString& work, const QString& config, Messa
 
 inline void LeaveTestFolder(const QString& previous) {
   SetMessageSink(nullptr);
+  SetQuestionSink(nullptr);
   QDir::setCurrent(previous);
 }
 
