@@ -11,22 +11,12 @@
 #include <exception>
 #include <utility>
 
-#include "drawing/compound.h"
+#include "drawing/history.h"
 #include "drawing/objlist.h"
 
 namespace {
 
 std::string LocalName(const QString& name) { return QFile::encodeName(name).toStdString(); }
-
-// Copy() marks a copy in its name and in its members' names; what is kept keeps its own.
-void KeepNames(const TDrawObject& from, TDrawObject& to) {
-  to.Name = from.Name;
-  const auto* source = dynamic_cast<const TCompound*>(&from);
-  auto* target = dynamic_cast<TCompound*>(&to);
-  if (!source || !target) return;
-  for (int32_t i = 0; i < source->MemberCount() && i < target->MemberCount(); ++i)
-    KeepNames(*source->Member(i), *target->Member(i));
-}
 
 // The machine's name as it may stand in a file name.
 QString MachinePart() {
@@ -47,12 +37,7 @@ bool MakePrivateFolder(const QString& folder) {
 
 std::unique_ptr<TObjList> CopyFigures(const TObjList& list) {
   auto copy = std::make_unique<TObjList>();
-  for (int32_t i = 0; i < list.Count(); ++i) {
-    const TDrawObject* figure = list.ObjNr(i);
-    std::unique_ptr<TDrawObject> c = figure->Copy();
-    KeepNames(*figure, *c);
-    copy->Append(std::move(c));
-  }
+  for (int32_t i = 0; i < list.Count(); ++i) copy->Append(CloneFigure(*list.ObjNr(i)));
   return copy;
 }
 
