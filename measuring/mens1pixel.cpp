@@ -27,6 +27,7 @@
 #include "core/settings.h"
 #include "drawing/figfile.h"
 #include "drawing/measureglobals.h"
+#include "measuring/loupe.h"
 #include "measuring/mens1mess.h"
 #include "windows/appwindows.h"
 #include "windows/errorreport.h"
@@ -95,123 +96,6 @@ QString ChosenFile(QFileDialog* dialog) {
 }
 
 }  // namespace
-
-// --- TTrackingCanvas -------------------------------------------------------------------
-
-QRect TTrackingCanvas::TakeDirty() { return std::exchange(dirty_, QRect()); }
-
-void TTrackingCanvas::Touch(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  // A margin for the pen and for Qt's outline one pixel beyond the box.
-  dirty_ |= QRect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2), std::max(y1, y2)))
-                .adjusted(-2, -2, 2, 2);
-}
-
-void TTrackingCanvas::Line(TScreenPoint a, TScreenPoint b) {
-  Touch(a.x, a.y, b.x, b.y);
-  TQtCanvas::Line(a, b);
-}
-
-void TTrackingCanvas::Polygon(const std::vector<TScreenPoint>& points) {
-  for (const TScreenPoint& p : points) Touch(p.x, p.y, p.x, p.y);
-  TQtCanvas::Polygon(points);
-}
-
-void TTrackingCanvas::Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  Touch(x1, y1, x2, y2);
-  TQtCanvas::Ellipse(x1, y1, x2, y2);
-}
-
-void TTrackingCanvas::Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  Touch(x1, y1, x2, y2);
-  TQtCanvas::Rectangle(x1, y1, x2, y2);
-}
-
-void TTrackingCanvas::Arc(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TScreenPoint s, TScreenPoint e) {
-  Touch(x1, y1, x2, y2);
-  TQtCanvas::Arc(x1, y1, x2, y2, s, e);
-}
-
-void TTrackingCanvas::TextOut(TScreenPoint p, const std::string& text) {
-  const TFont asked = Font;
-  const int size = qRound(LabelPixelSize(Font.Height) * textScale_);
-  Font.Height = size;
-  // No face is wider than its pixel size per byte of UTF-8.
-  Touch(p.x, p.y, p.x + size * static_cast<int32_t>(text.size() + 1), p.y + 2 * size);
-  TQtCanvas::TextOut(p, text);
-  Font = asked;
-}
-
-// --- TLoupe ------------------------------------------------------------------------------
-
-// The pixels around the cursor from the clean capture, each shown as a square of Zoom
-// device pixels, with a crosshair on the middle one and its coordinates below. It lies
-// beside the cursor, never over it, and takes no mouse events.
-class TLoupe : public QWidget {
- public:
-  static constexpr int Span = 17;  // image pixels across; odd, so one lies in the middle
-  static constexpr int Zoom = 8;
-
-  explicit TLoupe(TFPixel* overlay) : QWidget(overlay), overlay_(overlay) {
-    setObjectName(QStringLiteral("Loupe"));
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    hide();
-  }
-
-  QPoint Centre() const { return centre_; }
-
-  void Follow(QPoint imagePos) {
-    centre_ = imagePos;
-    const qreal r = overlay_->Screen().Ratio;
-    const QSize size(qCeil(Span * Zoom / r), qCeil((Span * Zoom + StripHeight()) / r));
-    const QPoint cursor = overlay_->ToLocal(QRect(imagePos, QSize(1, 1))).topLeft();
-    constexpr int gap = 24;
-    QPoint at = cursor + QPoint(gap, gap);
-    if (at.x() + size.width() > overlay_->width()) at.setX(cursor.x() - gap - size.width());
-    if (at.y() + size.height() > overlay_->height()) at.setY(cursor.y() - gap - size.height());
-    setGeometry(QRect(at, size));
-    update();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    const qreal r = overlay_->Screen().Ratio;
-    QPainter p(this);
-    p.scale(1 / r, 1 / r);  // one unit is one device pixel
-    const QImage& image = overlay_->ImgScreen();
-    const int half = Span / 2;
-    for (int dy = -half; dy <= half; ++dy)
-      for (int dx = -half; dx <= half; ++dx) {
-        const QPoint at = centre_ + QPoint(dx, dy);
-        const QColor c = image.valid(at) ? QColor(image.pixel(at)) : QColor(40, 40, 40);
-        p.fillRect((dx + half) * Zoom, (dy + half) * Zoom, Zoom, Zoom, c);
-      }
-    // The crosshair leaves the middle pixel itself free, framed in black and white.
-    const int mid = half * Zoom, end = Span * Zoom;
-    p.setPen(QPen(Qt::red, 1));
-    p.drawLine(0, mid + Zoom / 2, mid - 2, mid + Zoom / 2);
-    p.drawLine(mid + Zoom + 1, mid + Zoom / 2, end, mid + Zoom / 2);
-    p.drawLine(mid + Zoom / 2, 0, mid + Zoom / 2, mid - 2);
-    p.drawLine(mid + Zoom / 2, mid + Zoom + 1, mid + Zoom / 2, end);
-    p.setPen(Qt::black);
-    p.drawRect(mid - 2, mid - 2, Zoom + 3, Zoom + 3);
-    p.setPen(Qt::white);
-    p.drawRect(mid - 1, mid - 1, Zoom + 1, Zoom + 1);
-    p.fillRect(0, end, end, StripHeight(), PaleGreen);
-    p.setPen(Qt::black);
-    p.drawRect(0, 0, end - 1, end + StripHeight() - 1);
-    QFont f = font();
-    f.setPixelSize(qRound(11 * r));
-    p.setFont(f);
-    p.drawText(QRect(0, end, end, StripHeight()), Qt::AlignCenter,
-               QStringLiteral("%1, %2").arg(centre_.x()).arg(centre_.y()));
-  }
-
- private:
-  int StripHeight() const { return qRound(16 * overlay_->Screen().Ratio); }
-
-  TFPixel* overlay_;
-  QPoint centre_;
-};
 
 // --- TFPixel -------------------------------------------------------------------------------
 
