@@ -212,11 +212,13 @@ void TFPixel::TakePicture(const QImage& picture) {
   spareCopy_.Wipe(imgLines_, imgScreen_);
   canvas_.SetImage(&imgLines_);
   canvas_.SetTextScale(screen_.Ratio);
+  canvas_.WipeBand();
 }
 
 void TFPixel::ClearScreen() {
   canvas_.EndBatch();
   spareCopy_.Wipe(imgLines_, imgScreen_);
+  canvas_.WipeBand();
   canvas_.TakeDirty();
   update();
 }
@@ -241,6 +243,9 @@ void TFPixel::ReDraw() {
 }
 
 void TFPixel::RepaintDirty() {
+  // A figure's last rubber band stays in the band when it is finished (its final drawing
+  // covered it in the picture); with nothing in hand nothing will erase it.
+  if (Objects.FuncState != StateBuilding && !Objects.LeadLine) canvas_.WipeBand();
   const QRect dirty = canvas_.TakeDirty();
   if (!dirty.isEmpty()) update(ToLocal(dirty));
 }
@@ -808,12 +813,19 @@ void TFPixel::paintEvent(QPaintEvent* event) {
     return;
   }
   const qreal r = screen_.Ratio;
+  QRect source = area;
   if (r == 1) {
     painter.drawImage(area.topLeft(), imgLines_, area);
   } else {
     // One image pixel on one device pixel: the target is the source divided by the ratio.
-    const QRect source = QRectF(QPointF(area.topLeft()) * r, QSizeF(area.size()) * r).toAlignedRect() & imgLines_.rect();
+    source = QRectF(QPointF(area.topLeft()) * r, QSizeF(area.size()) * r).toAlignedRect() & imgLines_.rect();
     painter.drawImage(QRectF(QPointF(source.topLeft()) / r, QSizeF(source.size()) / r), imgLines_, source);
+  }
+  if (!canvas_.Band().Empty()) {
+    painter.save();
+    painter.scale(1 / r, 1 / r);
+    canvas_.PaintBand(painter, source);
+    painter.restore();
   }
   if (KeyCursorShown() && area.intersects(KeyCursorArea())) DrawKeyCursor(painter);
 }

@@ -24,19 +24,6 @@ QColor ToQColor(TColor c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) &
 
 QPoint ToQPoint(TScreenPoint p) { return {p.x, p.y}; }
 
-// The box from (x1, y1) to (x2, y2), right and bottom excluded, as the rectangle whose
-// outline a 1-pixel pen draws on exactly its edge pixels (Qt strokes one pixel wider).
-// A box wider than 32 bits can hold is cut at its right or bottom: it lies far off the image.
-QRect OutlineBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  if (x2 < x1) std::swap(x1, x2);
-  if (y2 < y1) std::swap(y1, y2);
-  const auto extent = [](int32_t a, int32_t b) {
-    constexpr int64_t most = std::numeric_limits<int>::max();
-    return static_cast<int>(std::min({int64_t{b} - a - 1, most / 2, most - std::max<int64_t>(a, 0) - 1}));
-  };
-  return QRect(x1, y1, extent(x1, x2), extent(y1, y2));
-}
-
 // Qt's backward-diagonal pattern as eight rows of eight bits, read from Qt itself so
 // that the direct hatch below sets exactly the pixels the pattern brush would; none
 // when the pattern does not repeat every eight pixels.
@@ -189,6 +176,35 @@ struct TQtCanvas::LabelFont {
   QFontMetrics Metrics;
   std::unordered_map<std::string, Laid> Texts;
 };
+
+// The box from (x1, y1) to (x2, y2), right and bottom excluded, as the rectangle whose
+// outline a 1-pixel pen draws on exactly its edge pixels (Qt strokes one pixel wider).
+// A box wider than 32 bits can hold is cut at its right or bottom: it lies far off the image.
+QRect TQtCanvas::OutlineBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  if (x2 < x1) std::swap(x1, x2);
+  if (y2 < y1) std::swap(y1, y2);
+  const auto extent = [](int32_t a, int32_t b) {
+    constexpr int64_t most = std::numeric_limits<int>::max();
+    return static_cast<int>(std::min({int64_t{b} - a - 1, most / 2, most - std::max<int64_t>(a, 0) - 1}));
+  };
+  return QRect(x1, y1, extent(x1, x2), extent(y1, y2));
+}
+
+std::pair<int, int> TQtCanvas::ArcAngles(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TScreenPoint s,
+                                         TScreenPoint e) {
+  const double cx = (static_cast<double>(x1) + x2) * 0.5, cy = (static_cast<double>(y1) + y2) * 0.5;
+  const double sx = s.x - cx, sy = cy - s.y, ex = e.x - cx, ey = cy - e.y;  // y upward
+  const double start = std::atan2(sy, sx) * 180 / M_PI;
+  double span = std::atan2(ey, ex) * 180 / M_PI - start;
+  const bool sameRay = sx * ey - sy * ex == 0 && sx * ex + sy * ey >= 0;
+  if (sameRay) {
+    span = 360;
+  } else if (span <= 0) {
+    span += 360;
+  }
+  // Qt counts sixteenths of a degree, counter-clockwise on the screen.
+  return {static_cast<int>(std::lround(start * 16)), static_cast<int>(std::lround(span * 16))};
+}
 
 TQtCanvas::TQtCanvas(QImage* image) : image_(image) {}
 
@@ -388,19 +404,8 @@ void TQtCanvas::Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 void TQtCanvas::Arc(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TScreenPoint s, TScreenPoint e) {
   Scope p(*this);
   if (!p) return;
-  const double cx = (static_cast<double>(x1) + x2) * 0.5, cy = (static_cast<double>(y1) + y2) * 0.5;
-  const double sx = s.x - cx, sy = cy - s.y, ex = e.x - cx, ey = cy - e.y;  // y upward
-  const double start = std::atan2(sy, sx) * 180 / M_PI;
-  double span = std::atan2(ey, ex) * 180 / M_PI - start;
-  const bool sameRay = sx * ey - sy * ex == 0 && sx * ex + sy * ey >= 0;
-  if (sameRay) {
-    span = 360;
-  } else if (span <= 0) {
-    span += 360;
-  }
-  // Qt counts sixteenths of a degree, counter-clockwise on the screen.
-  p->drawArc(OutlineBox(x1, y1, x2, y2), static_cast<int>(std::lround(start * 16)),
-             static_cast<int>(std::lround(span * 16)));
+  const auto [start, span] = ArcAngles(x1, y1, x2, y2, s, e);
+  p->drawArc(OutlineBox(x1, y1, x2, y2), start, span);
 }
 
 void TQtCanvas::TextOut(TScreenPoint at, const std::string& text) {
