@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -130,6 +131,7 @@ struct TQtCanvas::LabelFont {
     QImage Picture;
     QRgb PictureInk = 0, PictureField = 0;
     bool Overhangs = false;
+    QImage Boxed;  // the label in its box, to be blended over the image
   };
   Laid& Layout(const std::string& text) {
     if (Texts.size() >= 4096) Texts.clear();  // bounded: values come and go while dragging
@@ -170,6 +172,30 @@ struct TQtCanvas::LabelFont {
     laid.PictureInk = ink;
     laid.PictureField = field;
     return &laid.Picture;
+  }
+  const QImage& BoxedPicture(Laid& laid) {
+    if (!laid.Boxed.isNull()) return laid.Boxed;
+    const int padX = LabelBox::PadX(PixelSize), padY = LabelBox::PadY(PixelSize);
+    const int frame = LabelBox::FrameWidth(PixelSize);
+    QImage boxed(laid.Width + 2 * (padX + frame), Metrics.height() + 2 * (padY + frame),
+                 QImage::Format_ARGB32_Premultiplied);
+    QColor field = ToQColor(LabelBox::Field);
+    field.setAlpha(LabelBox::FieldAlpha);
+    boxed.fill(field);
+    {
+      QPainter painter(&boxed);
+      const QColor frameColour = ToQColor(LabelBox::Frame);
+      const int w = boxed.width(), h = boxed.height();
+      painter.fillRect(0, 0, w, frame, frameColour);
+      painter.fillRect(0, h - frame, w, frame, frameColour);
+      painter.fillRect(0, frame, frame, h - 2 * frame, frameColour);
+      painter.fillRect(w - frame, frame, frame, h - 2 * frame, frameColour);
+      painter.setFont(Font);
+      painter.setPen(ToQColor(LabelBox::Ink));
+      painter.drawStaticText(QPoint(padX + frame, padY + frame), laid.Text);
+    }
+    laid.Boxed = std::move(boxed);
+    return laid.Boxed;
   }
   int PixelSize;
   QFont Font;
@@ -224,11 +250,6 @@ void TQtCanvas::BeginBatch() {
 void TQtCanvas::EndBatch() {
   if (batch_) batch_->end();
   batch_.reset();
-}
-
-int TQtCanvas::LabelPixelSize(int fontHeight) {
-  const int h = fontHeight < 0 ? -fontHeight : fontHeight;
-  return h < MinLabelPixelSize ? MinLabelPixelSize : h;
 }
 
 void TQtCanvas::Line(TScreenPoint a, TScreenPoint b) {
@@ -415,6 +436,10 @@ void TQtCanvas::TextOut(TScreenPoint at, const std::string& text) {
   if (!labelFont_ || labelFont_->PixelSize != size) labelFont_ = std::make_unique<LabelFont>(size);
   if (p->font() != labelFont_->Font) p->setFont(labelFont_->Font);
   LabelFont::Laid& laid = labelFont_->Layout(text);
+  if (LabelsBoxed() && Pen.Mode == TPenMode::Copy) {
+    p->drawImage(QPoint(at.x, at.y), labelFont_->BoxedPicture(laid));
+    return;
+  }
   if (Brush.Style == TBrushStyle::Solid && Pen.Mode == TPenMode::Copy && laid.Width > 0) {
     const QImage* picture =
         labelFont_->Picture(laid, ToQColor(Font.Color).rgb(), ToQColor(Brush.Color).rgb());

@@ -41,10 +41,8 @@ class TQtCanvas : public TDrawCanvas {
     TQtCanvas& canvas_;
   };
 
-  // Labels ask for a cell height of 5 pixels, which no face shows legibly; the pixel
-  // size used is never below this.
-  static constexpr int MinLabelPixelSize = 12;
-  static int LabelPixelSize(int fontHeight);
+  static constexpr int MinLabelPixelSize = ::MinLabelPixelSize;
+  static int LabelPixelSize(int fontHeight) { return ::LabelPixelSize(fontHeight); }
 
   // What the calls draw, for other painters that show the same shapes: the rectangle whose
   // outline covers the box's edge pixels, and an arc's start and span (Qt's sixteenths of a
