@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -16,7 +17,6 @@
 #include <QPaintEvent>
 #include <QPointer>
 #include <QResizeEvent>
-#include <QSaveFile>
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
@@ -29,6 +29,7 @@
 #include "drawing/measureglobals.h"
 #include "measuring/loupe.h"
 #include "measuring/mens1mess.h"
+#include "measuring/pictureexport.h"
 #include "windows/appwindows.h"
 #include "windows/errorreport.h"
 #include "windows/formcommon.h"
@@ -41,7 +42,10 @@ namespace {
 
 const QString FigureFilter =
     QStringLiteral("Text Files (*.txt);;Object Files (*.obj);;Ini Files (*.ini);;All Files (*)");
-const QString ImageFilter = QStringLiteral("Image files (*.BMP *.bmp);;All Files (*)");
+// In the order of TPictureFormat.
+const QStringList ImageFilters = {QStringLiteral("PNG-Bild (*.png)"), QStringLiteral("BMP-Bild (*.bmp)"),
+                                  QStringLiteral("SVG-Grafik (*.svg)")};
+const char* const ImageSuffixes[] = {"png", "bmp", "svg"};
 // The key cursor's arms, from its pixel, and the gap that leaves the pixel itself free;
 // logical pixels.
 constexpr int KeyCursorArm = 10;
@@ -76,18 +80,6 @@ void PrepareDialog(QFileDialog* dialog, QFileDialog::AcceptMode mode, const QStr
   dialog->setNameFilter(filter);
   dialog->setDefaultSuffix(suffix);
   dialog->selectFile(file);
-}
-
-// Why the file cannot be made: the common cases in plain words, else the system's own as a
-// second line.
-QString CannotCreate(const QString& fileName, const QString& detail) {
-  const QFileInfo target(fileName);
-  const QFileInfo folder(target.absolutePath());
-  if (!folder.isDir()) return QStringLiteral("Den Ordner gibt es nicht.");
-  if (target.isDir()) return QStringLiteral("Unter diesem Namen gibt es schon einen Ordner.");
-  if (!folder.isWritable()) return QStringLiteral("In diesen Ordner darf das Programm nicht schreiben.");
-  if (target.exists() && !target.isWritable()) return QStringLiteral("Die Datei ist schreibgeschützt.");
-  return QStringLiteral("Die Datei kann nicht angelegt werden.\n") + detail;
 }
 
 QString ChosenFile(QFileDialog* dialog) {
@@ -268,30 +260,42 @@ void TFPixel::ShowOverScreen() {
   UpdateLoupe();
 }
 
-QString TFPixel::WriteImage(const QString& fileName) const {
+QString TFPixel::WriteImage(const QString& fileName) {
+  return WriteImage(fileName, PictureFormatOf(fileName, TPictureFormat::Bmp));
+}
+
+QString TFPixel::WriteImage(const QString& fileName, TPictureFormat format) {
   if (imgLines_.isNull()) return QStringLiteral("Es gibt noch kein Bild.");
-  // A temporary file beside the target, renamed over it only when complete.
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly)) return CannotCreate(fileName, file.errorString());
-  const bool png = fileName.endsWith(QLatin1String(".png"), Qt::CaseInsensitive);
-  if (!imgLines_.save(&file, png ? "PNG" : "BMP")) {
-    file.cancelWriting();
-    return QStringLiteral("Das Bild konnte nicht geschrieben werden.");
+  TPictureSource source;
+  source.Drawing = imgLines_;
+  source.Capture = imgScreen_;
+  source.TextScale = screen_.Ratio;
+  source.DrawFigures = [this](TDrawCanvas& canvas) {
+    MeasureGlobalsGuard onCanvas(&canvas, PixelFactor, InfoProc);
+    Objects.Draw();
+  };
+  if (Settings.Legende) {
+    const TCalibration calibration = App.FMessen ? App.FMessen->Calibration() : TCalibration{PixelFactor, {}, -1};
+    source.Legend = LegendLines(calibration, QDateTime::currentDateTime(), fileName, Settings.LegendeDatum);
   }
-  if (!file.commit())
-    return QStringLiteral("Die Datei konnte nicht vollständig geschrieben werden") +
-           (file.error() == QFileDevice::ResourceError ? QStringLiteral(": Der Speicherplatz reicht nicht.")
-                                                        : QStringLiteral(".\n") + file.errorString());
-  return QString();
+  return WritePicture(fileName, format, source);
 }
 
 void TFPixel::SaveImage() {
-  // The default extension follows the picture, so a name typed without one is a .bmp.
-  PrepareDialog(SaveDialog1(), QFileDialog::AcceptSave, QStringLiteral("Bildschirm als Grafikdatei speichern"), ImageFilter,
-                QStringLiteral("objects.bmp"), QStringLiteral("bmp"));
-  const QString name = ChosenFile(SaveDialog1());
+  QFileDialog* dialog = SaveDialog1();
+  PrepareDialog(dialog, QFileDialog::AcceptSave, QStringLiteral("Bildschirm als Grafikdatei speichern"),
+                ImageFilters.join(QStringLiteral(";;")), QStringLiteral("objects.png"), QStringLiteral("png"));
+  dialog->selectNameFilter(ImageFilters[0]);
+  // A name typed without an ending gets the chosen kind's.
+  const QMetaObject::Connection suffix = connect(dialog, &QFileDialog::filterSelected, dialog, [dialog](const QString& f) {
+    const qsizetype i = ImageFilters.indexOf(f);
+    if (i >= 0) dialog->setDefaultSuffix(QLatin1String(ImageSuffixes[i]));
+  });
+  const QString name = ChosenFile(dialog);
+  const qsizetype chosen = std::max<qsizetype>(ImageFilters.indexOf(dialog->selectedNameFilter()), 0);
+  disconnect(suffix);
   if (name.isEmpty()) return;
-  const QString failure = WriteImage(name);
+  const QString failure = WriteImage(name, PictureFormatOf(name, static_cast<TPictureFormat>(chosen)));
   if (!failure.isEmpty())
     ShowMessage(MessageKind::Error, QStringLiteral("Fehler"),
                 QStringLiteral("Das Bild wurde nicht gespeichert: %1\n%2").arg(QDir::toNativeSeparators(name), failure));

@@ -14,6 +14,7 @@
 #include "drawing/calibration.h"
 #include "drawing/geometry.h"
 #include "drawing/objlist.h"
+#include "measuring/pictureexport.h"
 #include "measuring/screenlayer.h"
 #include "measuring/sparecopy.h"
 #include "measuring/trackingcanvas.h"
@@ -83,9 +84,12 @@ class TFPixel : public QWidget {
   void FormActivate();
   // Covers the captured screen, raised and with the keyboard focus.
   void ShowOverScreen();
-  // Writes the drawing image whole or not at all (BMP; PNG for a name ending ".png");
-  // answers the German reason of a failure, empty on success.
-  QString WriteImage(const QString& fileName) const;
+  // Writes the picture whole or not at all, with the legend the settings ask for (PNG, BMP:
+  // the drawing image; SVG: the capture with the figures as vector elements); answers the
+  // German reason of a failure, empty on success. Without a format the name's ending says
+  // which, BMP for any other.
+  QString WriteImage(const QString& fileName);
+  QString WriteImage(const QString& fileName, TPictureFormat format);
   // Brings the overlay back to the front when a dialog it opened (unit chooser, settings)
   // is hidden; after the settings dialog it redraws, as figure options may have changed.
   void WatchDialog(QWidget* dialog);

@@ -728,6 +728,7 @@ class TestPixel : public QObject {
     f_.Move(QPoint(630, 470));
     QVERIFY(loupe->geometry().right() < 630 && loupe->geometry().bottom() < 470);
     // Not part of the picture.
+    Settings.Legende = false;
     const QString file = f_.Path("loupe.bmp");
     QCOMPARE(p->WriteImage(file), QString());
     QVERIFY(QImage(file).convertToFormat(QImage::Format_RGB32) == p->ImgLines());
@@ -740,6 +741,7 @@ class TestPixel : public QObject {
     f_.Click(QPoint(100, 100));
     f_.Click(QPoint(200, 100));
     MeasuringFixture::Key(Qt::Key_F4);  // the label is no part of the picture
+    Settings.Legende = false;
     const QString bmp = f_.Path("shot.bmp");
     QCOMPARE(p->WriteImage(bmp), QString());
     QCOMPARE(QImageReader(bmp).format(), QByteArray("bmp"));
@@ -748,19 +750,44 @@ class TestPixel : public QObject {
     QCOMPARE(p->WriteImage(png), QString());
     QCOMPARE(QImageReader(png).format(), QByteArray("png"));
     QVERIFY(QImage(png).convertToFormat(QImage::Format_RGB32) == p->ImgLines());
+    // With the legend: the calibration's scale in the lower left corner, the rest as shown.
+    Settings.Legende = true;
+    f_.B()->EdFaktor->SetValueFloat(0.025L);
+    QCOMPARE(p->WriteImage(png), QString());
+    QImage legend = QImage(png).convertToFormat(QImage::Format_RGB32);
+    const QRect corner(0, 380, 320, 100);
+    QVERIFY(legend.copy(corner) != p->ImgLines().copy(corner));
+    for (int y = 0; y < corner.top(); ++y) QCOMPARE(legend.copy(0, y, 640, 1), p->ImgLines().copy(0, y, 640, 1));
+    QCOMPARE(legend.copy(320, 0, 320, 480), p->ImgLines().copy(320, 0, 320, 480));
     // A target that cannot be written: a message, nothing left behind.
     QCOMPARE(p->WriteImage(f_.Path("missing/shot.bmp")), QString("Den Ordner gibt es nicht."));
     QDir(f_.Path("")).mkpath("folder.bmp");
     QCOMPARE(p->WriteImage(f_.Path("folder.bmp")), QString("Unter diesem Namen gibt es schon einen Ordner."));
     QVERIFY(QFileInfo(f_.Path("folder.bmp")).isDir());
-    // Through the dialog: title, name and a failure's message.
+    // Through the dialog: title, kinds, and a failure's message.
     AcceptNextDialog(p->SaveDialog1(), f_.Path("missing/shot.bmp"));
     MeasuringFixture::Key(Qt::Key_F2, Qt::ShiftModifier);
     QCOMPARE(p->SaveDialog1()->windowTitle(), QString("Bildschirm als Grafikdatei speichern"));
-    QCOMPARE(p->SaveDialog1()->defaultSuffix(), QString("bmp"));
+    QCOMPARE(p->SaveDialog1()->nameFilters(),
+             QStringList({"PNG-Bild (*.png)", "BMP-Bild (*.bmp)", "SVG-Grafik (*.svg)"}));
+    QCOMPARE(p->SaveDialog1()->defaultSuffix(), QString("png"));
     QCOMPARE(g_messages.size(), 1);
     QCOMPARE(g_messages[0].caption, QString("Fehler"));
     QVERIFY(g_messages[0].text.startsWith("Das Bild wurde nicht gespeichert"));
+    // The kind chosen gives a name without an ending its ending.
+    QTimer::singleShot(0, p->SaveDialog1(), [this] {
+      QFileDialog* dialog = f_.P()->SaveDialog1();
+      auto* kinds = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+      QVERIFY(kinds);
+      QTest::keyClick(kinds, Qt::Key_End);  // as a hand picks it
+    });
+    AcceptNextDialog(p->SaveDialog1(), f_.Path("plan"));
+    p->Bildschirmspeichern1->trigger();
+    QFile svg(f_.Path("plan.svg"));
+    QVERIFY(svg.open(QIODevice::ReadOnly));
+    const QByteArray document = svg.readAll();
+    QVERIFY(document.startsWith("<?xml") && document.contains("<svg") && document.contains("1 Pixel = 0.025"));
+    QCOMPARE(g_messages.size(), 1);
   }
 
   void figuresSavedAndLoadedThroughTheDialogs() {
