@@ -96,7 +96,7 @@ std::string SvgDocument(const TPictureSource& source) {
   TSvgCanvas svg(capture.width(), capture.height());
   svg.TextScale = source.TextScale;
   // The labels' face, so that their boxes fit the text as on the screen.
-  svg.FontFamily = QFontInfo(LabelFont(MinLabelPixelSize)).family().toStdString() + ", sans-serif";
+  svg.FontFamily = "\"" + QFontInfo(LabelFont(MinLabelPixelSize)).family().toStdString() + "\", sans-serif";
   svg.Measure = [](const std::string& text, int pixelSize) {
     const QFontMetrics metrics(LabelFont(pixelSize));
     return TSvgCanvas::TTextMetrics{metrics.horizontalAdvance(QString::fromStdString(text)), metrics.height(),
