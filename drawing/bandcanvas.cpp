@@ -5,10 +5,22 @@
 
 namespace {
 
-// A call draws what another erases only with the same shape, pen, brush and font.
+// A call erases another where it would invert the same pixels: the same shape with the same
+// pen, and for what has an inside the same brush; text with the same font and brush.
 bool SameCall(const TCanvasCall& a, const TCanvasCall& b) {
-  return a.Op == b.Op && a.Points == b.Points && a.Text == b.Text && a.Pen == b.Pen && a.Brush == b.Brush &&
-         a.Font == b.Font;
+  if (a.Op != b.Op || a.Points != b.Points) return false;
+  switch (a.Op) {
+    case TCanvasOp::Line:
+    case TCanvasOp::Arc:
+      return a.Pen == b.Pen;
+    case TCanvasOp::Polygon:
+    case TCanvasOp::Ellipse:
+    case TCanvasOp::Rectangle:
+      return a.Pen == b.Pen && a.Brush == b.Brush;
+    case TCanvasOp::Text:
+      return a.Text == b.Text && a.Font == b.Font && a.Brush == b.Brush;
+  }
+  return false;
 }
 
 size_t HashOf(const TCanvasCall& c) {
@@ -16,8 +28,6 @@ size_t HashOf(const TCanvasCall& c) {
   const auto mix = [&h](size_t v) { h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); };
   for (const TScreenPoint& p : c.Points) mix(static_cast<uint32_t>(p.x) * 0x1000193ull ^ static_cast<uint32_t>(p.y));
   mix(std::hash<std::string>{}(c.Text));
-  mix(c.Pen.Color);
-  mix(static_cast<size_t>(c.Pen.Width));
   return h;
 }
 

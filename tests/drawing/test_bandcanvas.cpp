@@ -44,6 +44,13 @@ TEST_F(BandCanvas, TheSameCallAgainErasesAnyOtherStands) {
          c.Line({10, 10}, {90, 40});
        },
        2},
+      {"same line, other font and brush",
+       [](TDrawCanvas& c) {
+         c.Font.Height = 30;
+         c.Brush.Style = TBrushStyle::BDiagonal;
+         c.Line({10, 10}, {90, 40});
+       },
+       0},
       {"a polygon on the same points", [](TDrawCanvas& c) { c.Polygon({{10, 10}, {90, 40}}); }, 2},
       {"a rectangle of the same box", [](TDrawCanvas& c) { c.Rectangle(10, 10, 90, 40); }, 2},
   };
