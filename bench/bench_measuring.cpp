@@ -1,5 +1,6 @@
 // Screen measuring on a 3840 x 2160 screen: the capture until the overlay is painted, one
-// mouse step of a figure in hand, and the full redraw, each with the window's repaint.
+// mouse step of a figure in hand, and the full redraw, each with the window's repaint; and
+// saving the picture.
 // The capture needs an X display of that size with a desktop picture (a black screen is
 // refused):
 //   xvfb-run -a -s "-screen 0 3840x2160x24" sh -c 'convert -size 3840x2160 plasma: /tmp/d.ppm;
@@ -9,6 +10,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
@@ -19,6 +22,7 @@
 #include "drawing/classtable.h"
 #include "measuring/mens1mess.h"
 #include "measuring/mens1pixel.h"
+#include "measuring/pictureexport.h"
 #include "measuring/screenlayer.h"
 #include "tests/gui/fake_screen.h"
 #include "windows/appwindows.h"
@@ -156,5 +160,23 @@ void BM_ReDraw(benchmark::State& state) {
   if (!repaint) QCoreApplication::processEvents();
 }
 BENCHMARK(BM_ReDraw)->Args({1000, 0})->Args({1000, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Shift+F2 on a 4K screen with 1000 figures (range 0: PNG, BMP, SVG), the legend included:
+// the whole of writing the file.
+void BM_SavePicture(benchmark::State& state) {
+  FakeOverlay(1000);
+  const TPictureFormat format = static_cast<TPictureFormat>(state.range(0));
+  const char* const endings[] = {"png", "bmp", "svg"};
+  const QString file = QDir::current().filePath(QStringLiteral("picture.") + QLatin1String(endings[state.range(0)]));
+  for (auto _ : state) {
+    const QString failure = App.FPixel->WriteImage(file, format);
+    if (!failure.isEmpty()) {
+      state.SkipWithError(failure.toUtf8().constData());
+      break;
+    }
+  }
+  state.counters["bytes"] = static_cast<double>(QFileInfo(file).size());
+}
+BENCHMARK(BM_SavePicture)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -49,6 +49,9 @@ const Setting kLoadOrder[] = {
     {"KreisMitte", Kind::Boolean, FIELD(Style.KreisMitte)},
     {"Fill", Kind::Boolean, FIELD(Style.Fill)},
     {"FillColor", Kind::Colour, FIELD(Style.FillColor)},
+    {"Beschriftung", Kind::Integer, FIELD(Beschriftung), &BeschriftungBounds},
+    {"Legende", Kind::Boolean, FIELD(Legende)},
+    {"LegendeDatum", Kind::Boolean, FIELD(LegendeDatum)},
 };
 
 #undef FIELD
@@ -58,7 +61,7 @@ const char* const kSaveOrder[] = {
     "Reihen-Summand", "Reihen-Faktor", "Reihen-Dividend", "Von", "Zu", "VonName", "ZuName", "BitmapHG",
     "BitmapLogo", "AutoSnap", "CopyObj", "Linienfarbe", "Markierungsfarbe", "Hintergrundfarbe", "Zahlenfarbe",
     "Transparent", "Bemasst", "SeitenProportion", "PunkteAnzeigen", "Diagonale", "DiagonaleZuerst",
-    "KreisMitte", "Fill", "FillColor",
+    "KreisMitte", "Fill", "FillColor", "Beschriftung", "Legende", "LegendeDatum",
 };
 
 const Setting& ByName(const char* name) {

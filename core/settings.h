@@ -49,6 +49,9 @@ struct TSettings {
   bool CopyObj = false;
   TColor Markierungsfarbe = 65280;
   FigureStyle Style;                // settings 16 and 18 to 28
+  int32_t Beschriftung = 0;         // "Beschriftung": labels 0 in a box (Kasten), 1 in the figure's colours
+  bool Legende = true;              // "Legende": saved pictures carry their scale
+  bool LegendeDatum = false;        // "LegendeDatum": and the date and their file name
 };
 
 // The program-wide settings, held for the whole run.
@@ -64,6 +67,7 @@ struct SettingBounds {
 constexpr SettingBounds StellenBounds{-1, 30};       // "Stellen", "Stellen Dreisatz"
 constexpr SettingBounds ZeilenBounds{0, 1000};       // "Zeilen"
 constexpr SettingBounds NennerBounds{0, 100000};     // "Maximaler Nenner"
+constexpr SettingBounds BeschriftungBounds{0, 1};    // "Beschriftung"
 // The longest text setting: the longest path a file can be opened by, and far beyond any
 // unit's name.
 constexpr size_t MaxSettingText = 4096;

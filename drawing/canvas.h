@@ -33,6 +33,30 @@ struct TFont {
   friend bool operator==(const TFont&, const TFont&) = default;
 };
 
+// Labels ask for a cell height of 5 pixels, which no face shows legibly; the pixel size a
+// surface shows is never below this.
+inline constexpr int MinLabelPixelSize = 12;
+inline int LabelPixelSize(int32_t fontHeight) {
+  const int32_t h = fontHeight < 0 ? -fontHeight : fontHeight;
+  return h < MinLabelPixelSize ? MinLabelPixelSize : h;
+}
+
+// The look of labels where Settings.Beschriftung asks for a box: dark text on a light,
+// slightly transparent field with a thin frame, readable on any picture whatever the
+// figure's colours. Otherwise a label shows in the figure's number colour on its
+// background colour (the brush), as the figure says.
+inline bool LabelsBoxed() { return Settings.Beschriftung == 0; }
+namespace LabelBox {
+inline constexpr TColor Ink = 0x202020;
+inline constexpr TColor Field = 0xFAFAFA;
+inline constexpr int FieldAlpha = 215;  // of 255: the picture shows through a little
+inline constexpr TColor Frame = 0x606060;
+// Margins between frame and text and the frame's width, for a label of this pixel size.
+inline int PadX(int pixelSize) { return pixelSize / 4 > 2 ? pixelSize / 4 : 2; }
+inline int PadY(int pixelSize) { return pixelSize / 8 > 1 ? pixelSize / 8 : 1; }
+inline int FrameWidth(int pixelSize) { return pixelSize / 12 > 1 ? pixelSize / 12 : 1; }
+}  // namespace LabelBox
+
 class TDrawCanvas {
  public:
   TPen Pen;
@@ -52,6 +76,7 @@ class TDrawCanvas {
   // from the box centre through s to the ray through e; the whole ellipse when both
   // lie on one ray.
   virtual void Arc(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TScreenPoint s, TScreenPoint e) = 0;
-  // Text (UTF-8) with its top-left corner at p, on the brush unless the brush is clear.
+  // Text (UTF-8) with its top-left corner at p, on the brush unless the brush is clear; a
+  // boxed label (LabelsBoxed) has its box's corner there and shows neither brush nor font colour.
   virtual void TextOut(TScreenPoint p, const std::string& text) = 0;
 };

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -16,7 +17,6 @@
 #include <QPaintEvent>
 #include <QPointer>
 #include <QResizeEvent>
-#include <QSaveFile>
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
@@ -32,7 +32,9 @@
 #include "drawing/compound.h"
 #include "drawing/figfile.h"
 #include "drawing/measureglobals.h"
+#include "measuring/loupe.h"
 #include "measuring/mens1mess.h"
+#include "measuring/pictureexport.h"
 #include "measuring/recovery.h"
 #include "measuring/resultstable.h"
 #include "windows/appwindows.h"
@@ -47,7 +49,10 @@ namespace {
 
 const QString FigureFilter =
     QStringLiteral("Text Files (*.txt);;Object Files (*.obj);;Ini Files (*.ini);;All Files (*)");
-const QString ImageFilter = QStringLiteral("Image files (*.BMP *.bmp);;All Files (*)");
+// In the order of TPictureFormat.
+const QStringList ImageFilters = {QStringLiteral("PNG-Bild (*.png)"), QStringLiteral("BMP-Bild (*.bmp)"),
+                                  QStringLiteral("SVG-Grafik (*.svg)")};
+const char* const ImageSuffixes[] = {"png", "bmp", "svg"};
 // The key cursor's arms, from its pixel, and the gap that leaves the pixel itself free;
 // logical pixels.
 constexpr int KeyCursorArm = 10;
@@ -89,141 +94,12 @@ void PrepareDialog(QFileDialog* dialog, QFileDialog::AcceptMode mode, const QStr
   dialog->selectFile(file);
 }
 
-// Why the file cannot be made: the common cases in plain words, else the system's own as a
-// second line.
-QString CannotCreate(const QString& fileName, const QString& detail) {
-  const QFileInfo target(fileName);
-  const QFileInfo folder(target.absolutePath());
-  if (!folder.isDir()) return QStringLiteral("Den Ordner gibt es nicht.");
-  if (target.isDir()) return QStringLiteral("Unter diesem Namen gibt es schon einen Ordner.");
-  if (!folder.isWritable()) return QStringLiteral("In diesen Ordner darf das Programm nicht schreiben.");
-  if (target.exists() && !target.isWritable()) return QStringLiteral("Die Datei ist schreibgeschützt.");
-  return QStringLiteral("Die Datei kann nicht angelegt werden.\n") + detail;
-}
-
 QString ChosenFile(QFileDialog* dialog) {
   if (dialog->exec() != QDialog::Accepted) return QString();
   return dialog->selectedFiles().value(0);
 }
 
 }  // namespace
-
-// --- TTrackingCanvas -------------------------------------------------------------------
-
-QRect TTrackingCanvas::TakeDirty() { return std::exchange(dirty_, QRect()); }
-
-void TTrackingCanvas::Touch(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  // A margin for the pen and for Qt's outline one pixel beyond the box.
-  dirty_ |= QRect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2), std::max(y1, y2)))
-                .adjusted(-2, -2, 2, 2);
-}
-
-void TTrackingCanvas::Line(TScreenPoint a, TScreenPoint b) {
-  Touch(a.x, a.y, b.x, b.y);
-  TQtCanvas::Line(a, b);
-}
-
-void TTrackingCanvas::Polygon(const std::vector<TScreenPoint>& points) {
-  for (const TScreenPoint& p : points) Touch(p.x, p.y, p.x, p.y);
-  TQtCanvas::Polygon(points);
-}
-
-void TTrackingCanvas::Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  Touch(x1, y1, x2, y2);
-  TQtCanvas::Ellipse(x1, y1, x2, y2);
-}
-
-void TTrackingCanvas::Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  Touch(x1, y1, x2, y2);
-  TQtCanvas::Rectangle(x1, y1, x2, y2);
-}
-
-void TTrackingCanvas::Arc(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TScreenPoint s, TScreenPoint e) {
-  Touch(x1, y1, x2, y2);
-  TQtCanvas::Arc(x1, y1, x2, y2, s, e);
-}
-
-void TTrackingCanvas::TextOut(TScreenPoint p, const std::string& text) {
-  const TFont asked = Font;
-  const int size = qRound(LabelPixelSize(Font.Height) * textScale_);
-  Font.Height = size;
-  // No face is wider than its pixel size per byte of UTF-8.
-  Touch(p.x, p.y, p.x + size * static_cast<int32_t>(text.size() + 1), p.y + 2 * size);
-  TQtCanvas::TextOut(p, text);
-  Font = asked;
-}
-
-// --- TLoupe ------------------------------------------------------------------------------
-
-// The pixels around the cursor from the clean capture, each shown as a square of Zoom
-// device pixels, with a crosshair on the middle one and its coordinates below. It lies
-// beside the cursor, never over it, and takes no mouse events.
-class TLoupe : public QWidget {
- public:
-  static constexpr int Span = 17;  // image pixels across; odd, so one lies in the middle
-  static constexpr int Zoom = 8;
-
-  explicit TLoupe(TFPixel* overlay) : QWidget(overlay), overlay_(overlay) {
-    setObjectName(QStringLiteral("Loupe"));
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    hide();
-  }
-
-  QPoint Centre() const { return centre_; }
-
-  void Follow(QPoint imagePos) {
-    centre_ = imagePos;
-    const qreal r = overlay_->Screen().Ratio;
-    const QSize size(qCeil(Span * Zoom / r), qCeil((Span * Zoom + StripHeight()) / r));
-    const QPoint cursor = overlay_->ToLocal(QRect(imagePos, QSize(1, 1))).topLeft();
-    constexpr int gap = 24;
-    QPoint at = cursor + QPoint(gap, gap);
-    if (at.x() + size.width() > overlay_->width()) at.setX(cursor.x() - gap - size.width());
-    if (at.y() + size.height() > overlay_->height()) at.setY(cursor.y() - gap - size.height());
-    setGeometry(QRect(at, size));
-    update();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    const qreal r = overlay_->Screen().Ratio;
-    QPainter p(this);
-    p.scale(1 / r, 1 / r);  // one unit is one device pixel
-    const QImage& image = overlay_->ImgScreen();
-    const int half = Span / 2;
-    for (int dy = -half; dy <= half; ++dy)
-      for (int dx = -half; dx <= half; ++dx) {
-        const QPoint at = centre_ + QPoint(dx, dy);
-        const QColor c = image.valid(at) ? QColor(image.pixel(at)) : QColor(40, 40, 40);
-        p.fillRect((dx + half) * Zoom, (dy + half) * Zoom, Zoom, Zoom, c);
-      }
-    // The crosshair leaves the middle pixel itself free, framed in black and white.
-    const int mid = half * Zoom, end = Span * Zoom;
-    p.setPen(QPen(Qt::red, 1));
-    p.drawLine(0, mid + Zoom / 2, mid - 2, mid + Zoom / 2);
-    p.drawLine(mid + Zoom + 1, mid + Zoom / 2, end, mid + Zoom / 2);
-    p.drawLine(mid + Zoom / 2, 0, mid + Zoom / 2, mid - 2);
-    p.drawLine(mid + Zoom / 2, mid + Zoom + 1, mid + Zoom / 2, end);
-    p.setPen(Qt::black);
-    p.drawRect(mid - 2, mid - 2, Zoom + 3, Zoom + 3);
-    p.setPen(Qt::white);
-    p.drawRect(mid - 1, mid - 1, Zoom + 1, Zoom + 1);
-    p.fillRect(0, end, end, StripHeight(), PaleGreen);
-    p.setPen(Qt::black);
-    p.drawRect(0, 0, end - 1, end + StripHeight() - 1);
-    QFont f = font();
-    f.setPixelSize(qRound(11 * r));
-    p.setFont(f);
-    p.drawText(QRect(0, end, end, StripHeight()), Qt::AlignCenter,
-               QStringLiteral("%1, %2").arg(centre_.x()).arg(centre_.y()));
-  }
-
- private:
-  int StripHeight() const { return qRound(16 * overlay_->Screen().Ratio); }
-
-  TFPixel* overlay_;
-  QPoint centre_;
-};
 
 // --- TFPixel -------------------------------------------------------------------------------
 
@@ -359,11 +235,13 @@ void TFPixel::TakePicture(const QImage& picture) {
   spareCopy_.Wipe(imgLines_, imgScreen_);
   canvas_.SetImage(&imgLines_);
   canvas_.SetTextScale(screen_.Ratio);
+  canvas_.WipeBand();
 }
 
 void TFPixel::ClearScreen() {
   canvas_.EndBatch();
   spareCopy_.Wipe(imgLines_, imgScreen_);
+  canvas_.WipeBand();
   canvas_.TakeDirty();
   update();
 }
@@ -395,6 +273,9 @@ void TFPixel::ReDraw() {
 }
 
 void TFPixel::RepaintDirty() {
+  // A figure's last rubber band stays in the band when it is finished (its final drawing
+  // covered it in the picture); with nothing in hand nothing will erase it.
+  if (Objects.FuncState != StateBuilding && !Objects.LeadLine) canvas_.WipeBand();
   const QRect dirty = canvas_.TakeDirty();
   if (!dirty.isEmpty()) update(ToLocal(dirty));
 }
@@ -417,30 +298,42 @@ void TFPixel::ShowOverScreen() {
   UpdateLoupe();
 }
 
-QString TFPixel::WriteImage(const QString& fileName) const {
+QString TFPixel::WriteImage(const QString& fileName) {
+  return WriteImage(fileName, PictureFormatOf(fileName, TPictureFormat::Bmp));
+}
+
+QString TFPixel::WriteImage(const QString& fileName, TPictureFormat format) {
   if (imgLines_.isNull()) return QStringLiteral("Es gibt noch kein Bild.");
-  // A temporary file beside the target, renamed over it only when complete.
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly)) return CannotCreate(fileName, file.errorString());
-  const bool png = fileName.endsWith(QLatin1String(".png"), Qt::CaseInsensitive);
-  if (!imgLines_.save(&file, png ? "PNG" : "BMP")) {
-    file.cancelWriting();
-    return QStringLiteral("Das Bild konnte nicht geschrieben werden.");
+  TPictureSource source;
+  source.Drawing = imgLines_;
+  source.Capture = imgScreen_;
+  source.TextScale = screen_.Ratio;
+  source.DrawFigures = [this](TDrawCanvas& canvas) {
+    MeasureGlobalsGuard onCanvas(&canvas, PixelFactor, InfoProc);
+    Objects.Draw();
+  };
+  if (Settings.Legende) {
+    const TCalibration calibration = App.FMessen ? App.FMessen->Calibration() : TCalibration{PixelFactor, {}, -1};
+    source.Legend = LegendLines(calibration, QDateTime::currentDateTime(), fileName, Settings.LegendeDatum);
   }
-  if (!file.commit())
-    return QStringLiteral("Die Datei konnte nicht vollständig geschrieben werden") +
-           (file.error() == QFileDevice::ResourceError ? QStringLiteral(": Der Speicherplatz reicht nicht.")
-                                                        : QStringLiteral(".\n") + file.errorString());
-  return QString();
+  return WritePicture(fileName, format, source);
 }
 
 void TFPixel::SaveImage() {
-  // The default extension follows the picture, so a name typed without one is a .bmp.
-  PrepareDialog(SaveDialog1(), QFileDialog::AcceptSave, QStringLiteral("Bildschirm als Grafikdatei speichern"), ImageFilter,
-                QStringLiteral("objects.bmp"), QStringLiteral("bmp"));
-  const QString name = ChosenFile(SaveDialog1());
+  QFileDialog* dialog = SaveDialog1();
+  PrepareDialog(dialog, QFileDialog::AcceptSave, QStringLiteral("Bildschirm als Grafikdatei speichern"),
+                ImageFilters.join(QStringLiteral(";;")), QStringLiteral("objects.png"), QStringLiteral("png"));
+  dialog->selectNameFilter(ImageFilters[0]);
+  // A name typed without an ending gets the chosen kind's.
+  const QMetaObject::Connection suffix = connect(dialog, &QFileDialog::filterSelected, dialog, [dialog](const QString& f) {
+    const qsizetype i = ImageFilters.indexOf(f);
+    if (i >= 0) dialog->setDefaultSuffix(QLatin1String(ImageSuffixes[i]));
+  });
+  const QString name = ChosenFile(dialog);
+  const qsizetype chosen = std::max<qsizetype>(ImageFilters.indexOf(dialog->selectedNameFilter()), 0);
+  disconnect(suffix);
   if (name.isEmpty()) return;
-  const QString failure = WriteImage(name);
+  const QString failure = WriteImage(name, PictureFormatOf(name, static_cast<TPictureFormat>(chosen)));
   if (!failure.isEmpty())
     ShowMessage(MessageKind::Error, QStringLiteral("Fehler"),
                 QStringLiteral("Das Bild wurde nicht gespeichert: %1\n%2").arg(QDir::toNativeSeparators(name), failure));
@@ -486,18 +379,21 @@ void TFPixel::LoadFigures() {
   const TLoadResult result = ::LoadFigures(LocalName(name), Objects, report, &kept);
   // The file's calibration serves its figures alone; figures already on the picture keep the
   // one they were measured in.
+  bool drawn = false;  // taking a calibration draws every figure in it
   if (kept.Factor > 0 && App.FMessen) {
     const TCalibration current = App.FMessen->Calibration();
-    if (wasEmpty)
+    if (wasEmpty) {
       App.FMessen->SetCalibration(kept);
-    else if (kept.Factor != current.Factor || kept.UnitName != current.UnitName)
+      drawn = true;
+    } else if (kept.Factor != current.Factor || kept.UnitName != current.UnitName)
       ShowMessage(MessageKind::Information, QStringLiteral("Objekte laden"),
                   QStringLiteral("Die Figuren der Datei wurden mit %1 %2 je Pixel gemessen; es bleibt bei %3 %4 je Pixel.")
                       .arg(TFMessen::FactorText(kept.Factor), QString::fromStdString(kept.UnitName),
                            TFMessen::FactorText(current.Factor), QString::fromStdString(current.UnitName)));
   }
-  // What was read stands, also before an unknown type.
-  DrawFigures();
+  // What was read stands, also before an unknown type. Drawn afresh: a label drawn over
+  // itself would darken its box.
+  if (!drawn) ReDraw();
   switch (result) {
     case TLoadResult::Ok:
       break;
@@ -1151,12 +1047,19 @@ void TFPixel::paintEvent(QPaintEvent* event) {
     return;
   }
   const qreal r = screen_.Ratio;
+  QRect source = area;
   if (r == 1) {
     painter.drawImage(area.topLeft(), imgLines_, area);
   } else {
     // One image pixel on one device pixel: the target is the source divided by the ratio.
-    const QRect source = QRectF(QPointF(area.topLeft()) * r, QSizeF(area.size()) * r).toAlignedRect() & imgLines_.rect();
+    source = QRectF(QPointF(area.topLeft()) * r, QSizeF(area.size()) * r).toAlignedRect() & imgLines_.rect();
     painter.drawImage(QRectF(QPointF(source.topLeft()) / r, QSizeF(source.size()) / r), imgLines_, source);
+  }
+  if (!canvas_.Band().Empty()) {
+    painter.save();
+    painter.scale(1 / r, 1 / r);
+    canvas_.PaintBand(painter, source);
+    painter.restore();
   }
   if (KeyCursorShown() && area.intersects(KeyCursorArea())) DrawKeyCursor(painter);
 }

@@ -15,9 +15,10 @@
 #include "drawing/geometry.h"
 #include "drawing/history.h"
 #include "drawing/objlist.h"
-#include "drawing/qt/qtcanvas.h"
+#include "measuring/pictureexport.h"
 #include "measuring/screenlayer.h"
 #include "measuring/sparecopy.h"
+#include "measuring/trackingcanvas.h"
 
 class QAction;
 class QPainter;
@@ -27,28 +28,6 @@ class QMenu;
 class TLoupe;
 class TRecoveryFile;
 class TResultsTable;
-
-// The Qt canvas that also notes which image pixels each call may have touched, so that a
-// drag step repaints only that rectangle of the window.
-class TTrackingCanvas : public TQtCanvas {
- public:
-  using TQtCanvas::TQtCanvas;
-  QRect TakeDirty();  // what was touched since the last call, and forget it
-  // Labels drawn in device pixels keep their size on the screen at a scale factor.
-  void SetTextScale(qreal scale) { textScale_ = scale; }
-
-  void Line(TScreenPoint a, TScreenPoint b) override;
-  void Polygon(const std::vector<TScreenPoint>& points) override;
-  void Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;
-  void Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;
-  void Arc(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TScreenPoint s, TScreenPoint e) override;
-  void TextOut(TScreenPoint p, const std::string& text) override;
-
- private:
-  void Touch(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
-  QRect dirty_;
-  qreal textScale_ = 1;
-};
 
 class TFPixel : public QWidget {
   Q_OBJECT
@@ -112,9 +91,12 @@ class TFPixel : public QWidget {
   void FormActivate();
   // Covers the captured screen, raised and with the keyboard focus.
   void ShowOverScreen();
-  // Writes the drawing image whole or not at all (BMP; PNG for a name ending ".png");
-  // answers the German reason of a failure, empty on success.
-  QString WriteImage(const QString& fileName) const;
+  // Writes the picture whole or not at all, with the legend the settings ask for (PNG, BMP:
+  // the drawing image; SVG: the capture with the figures as vector elements); answers the
+  // German reason of a failure, empty on success. Without a format the name's ending says
+  // which, BMP for any other.
+  QString WriteImage(const QString& fileName);
+  QString WriteImage(const QString& fileName, TPictureFormat format);
   // Brings the overlay back to the front when a dialog it opened (unit chooser, settings)
   // is hidden; after the settings dialog it redraws, as figure options may have changed.
   void WatchDialog(QWidget* dialog);

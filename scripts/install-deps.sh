@@ -10,6 +10,8 @@ PKGS="$PKGS locales"
 # Measuring in a Wayland session: a compositor without hardware, Qt's Wayland platform and a
 # private session bus for the tests' stand-in desktop portal.
 PKGS="$PKGS weston qt6-wayland dbus-daemon"
+# Saved SVG pictures are rendered by an independent renderer in the tests.
+PKGS="$PKGS librsvg2-bin"
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done

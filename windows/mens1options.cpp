@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -96,7 +97,7 @@ QSpinBox* MakeSpin(const QString& name, const SettingBounds& bounds, int left, i
 TFOptions::TFOptions(QWidget* parent) : TForm(parent, Qt::Tool) {
   setObjectName(QStringLiteral("FOptions"));
   setWindowTitle(QStringLiteral("Einstellungen"));
-  setFixedSize(341, 227);
+  setFixedSize(341, 297);
   QFont small = font();
   small.setPixelSize(11);  // the designed size: the five page tabs fit side by side
   setFont(small);
@@ -114,7 +115,7 @@ TFOptions::TFOptions(QWidget* parent) : TForm(parent, Qt::Tool) {
 void TFOptions::BuildControls() {
   PageControl1 = new QTabWidget(this);
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
-  PageControl1->setGeometry(6, 4, 326, 192);
+  PageControl1->setGeometry(6, 4, 326, 262);
   // Narrow tabs: all five pages stay reachable at a glance.
   PageControl1->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 3px; font-size: 10px; }"));
 
@@ -207,16 +208,27 @@ void TFOptions::BuildControls() {
   cbShowPts = MakeCheck(QStringLiteral("cbShowPts"), QStringLiteral("Punkte anzeigen"), 8, 124, page);
   cbCopyObj = MakeCheck(QStringLiteral("cbCopyObj"),
                         QStringLiteral("Kopie erstellen beim Verschieben, Drehen, Skalieren "), 8, 141, page);
+  MakeHeading(QStringLiteral(" Beschriftung und gespeicherte Bilder"), 162, page);
+  MakeLabel(QStringLiteral("Maßzahlen"), 8, 184, page);
+  CbBeschriftung = new QComboBox(page);
+  CbBeschriftung->setObjectName(QStringLiteral("CbBeschriftung"));
+  CbBeschriftung->addItems({QStringLiteral("im Kasten"), QStringLiteral("in den Figurfarben")});
+  CbBeschriftung->setGeometry(140, 180, 150, 21);
+  CbBeschriftung->setToolTip(QStringLiteral("Dunkle Schrift im hellen Kasten ist auf jedem Bild lesbar"));
+  cbLegend = MakeCheck(QStringLiteral("cbLegend"), QStringLiteral("Legende auf gespeicherten Bildern"), 8, 205, page);
+  cbLegend->setToolTip(QStringLiteral("Maßstab in einer Ecke des gespeicherten Bildes"));
+  cbLegendDetails = MakeCheck(QStringLiteral("cbLegendDetails"), QStringLiteral("Legende mit Datum und Dateiname"),
+                              24, 222, page);
   PageControl1->addTab(page, QStringLiteral("Meßfiguren"));
 
-  MakeBevel(QRect(6, 199, 326, 23), this);
+  MakeBevel(QRect(6, 269, 326, 23), this);
   BAbbruch = new QPushButton(QStringLiteral("&Abbruch"), this);
   BAbbruch->setObjectName(QStringLiteral("BAbbruch"));
-  BAbbruch->setGeometry(8, 200, 75, 21);
+  BAbbruch->setGeometry(8, 270, 75, 21);
   BAbbruch->setToolTip(QStringLiteral("Einstellungen bleiben unverändert"));
   BOk = new QPushButton(QStringLiteral("&OK"), this);
   BOk->setObjectName(QStringLiteral("BOk"));
-  BOk->setGeometry(255, 200, 75, 21);
+  BOk->setGeometry(255, 270, 75, 21);
   BOk->setToolTip(QStringLiteral("Einstellungen übernehmen"));
   SetNavyBold(BOk);
 
@@ -231,6 +243,7 @@ void TFOptions::BuildControls() {
   connect(CbShowTags, &QCheckBox::clicked, this, [this] { CbShowTagsClick(); });
   connect(Shape1, &TShape::mouseDown, this, [this](Qt::MouseButton b) { Shape1MouseDown(b); });
   connect(Shape2, &TShape::mouseDown, this, [this](Qt::MouseButton b) { Shape2MouseDown(b); });
+  connect(cbLegend, &QCheckBox::toggled, cbLegendDetails, &QWidget::setEnabled);
 }
 
 void TFOptions::LoadBackground() {
@@ -282,6 +295,10 @@ void TFOptions::FormShow() {
   cbautoSnap->setChecked(s.AutoSnap);
   cbShowPts->setChecked(style.PunkteAnzeigen);
   cbCopyObj->setChecked(s.CopyObj);
+  CbBeschriftung->setCurrentIndex(BeschriftungBounds.Clamp(s.Beschriftung));
+  cbLegend->setChecked(s.Legende);
+  cbLegendDetails->setChecked(s.LegendeDatum);
+  cbLegendDetails->setEnabled(s.Legende);
 
   Shape1->SetPenColor(ColorFromTColor(style.Linienfarbe));
   Shape1->SetBrushColor(ColorFromTColor(style.FillColor));
@@ -320,6 +337,9 @@ void TFOptions::BOkClick() {
   s.AutoSnap = cbautoSnap->isChecked();
   style.PunkteAnzeigen = cbShowPts->isChecked();
   s.CopyObj = cbCopyObj->isChecked();
+  s.Beschriftung = CbBeschriftung->currentIndex();
+  s.Legende = cbLegend->isChecked();
+  s.LegendeDatum = cbLegendDetails->isChecked();
   SnapTolerance = s.Grenzwert;
   ReturnToMainWindow(this);
 }

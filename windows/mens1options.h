@@ -11,6 +11,7 @@
 
 class QCheckBox;
 class QColorDialog;
+class QComboBox;
 class QLabel;
 class QPushButton;
 class QSpinBox;
@@ -92,6 +93,9 @@ class TFOptions : public TForm {
   QCheckBox* cbautoSnap = nullptr;
   QCheckBox* cbShowPts = nullptr;
   QCheckBox* cbCopyObj = nullptr;
+  QComboBox* CbBeschriftung = nullptr;   // "Kasten", "Figurfarben"
+  QCheckBox* cbLegend = nullptr;         // on saved pictures
+  QCheckBox* cbLegendDetails = nullptr;  // with date and file name
 
   // The one colour dialog; it opens with the colour last chosen in it (red at first).
   QColorDialog* ColorDialog1 = nullptr;

@@ -17,25 +17,13 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
 QColor ToQColor(TColor c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 QPoint ToQPoint(TScreenPoint p) { return {p.x, p.y}; }
-
-// The box from (x1, y1) to (x2, y2), right and bottom excluded, as the rectangle whose
-// outline a 1-pixel pen draws on exactly its edge pixels (Qt strokes one pixel wider).
-// A box wider than 32 bits can hold is cut at its right or bottom: it lies far off the image.
-QRect OutlineBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  if (x2 < x1) std::swap(x1, x2);
-  if (y2 < y1) std::swap(y1, y2);
-  const auto extent = [](int32_t a, int32_t b) {
-    constexpr int64_t most = std::numeric_limits<int>::max();
-    return static_cast<int>(std::min({int64_t{b} - a - 1, most / 2, most - std::max<int64_t>(a, 0) - 1}));
-  };
-  return QRect(x1, y1, extent(x1, x2), extent(y1, y2));
-}
 
 // Qt's backward-diagonal pattern as eight rows of eight bits, read from Qt itself so
 // that the direct hatch below sets exactly the pixels the pattern brush would; none
@@ -143,6 +131,7 @@ struct TQtCanvas::LabelFont {
     QImage Picture;
     QRgb PictureInk = 0, PictureField = 0;
     bool Overhangs = false;
+    QImage Boxed;  // the label in its box, to be blended over the image
   };
   Laid& Layout(const std::string& text) {
     if (Texts.size() >= 4096) Texts.clear();  // bounded: values come and go while dragging
@@ -184,11 +173,64 @@ struct TQtCanvas::LabelFont {
     laid.PictureField = field;
     return &laid.Picture;
   }
+  const QImage& BoxedPicture(Laid& laid) {
+    if (!laid.Boxed.isNull()) return laid.Boxed;
+    const int padX = LabelBox::PadX(PixelSize), padY = LabelBox::PadY(PixelSize);
+    const int frame = LabelBox::FrameWidth(PixelSize);
+    QImage boxed(laid.Width + 2 * (padX + frame), Metrics.height() + 2 * (padY + frame),
+                 QImage::Format_ARGB32_Premultiplied);
+    QColor field = ToQColor(LabelBox::Field);
+    field.setAlpha(LabelBox::FieldAlpha);
+    boxed.fill(field);
+    {
+      QPainter painter(&boxed);
+      const QColor frameColour = ToQColor(LabelBox::Frame);
+      const int w = boxed.width(), h = boxed.height();
+      painter.fillRect(0, 0, w, frame, frameColour);
+      painter.fillRect(0, h - frame, w, frame, frameColour);
+      painter.fillRect(0, frame, frame, h - 2 * frame, frameColour);
+      painter.fillRect(w - frame, frame, frame, h - 2 * frame, frameColour);
+      painter.setFont(Font);
+      painter.setPen(ToQColor(LabelBox::Ink));
+      painter.drawStaticText(QPoint(padX + frame, padY + frame), laid.Text);
+    }
+    laid.Boxed = std::move(boxed);
+    return laid.Boxed;
+  }
   int PixelSize;
   QFont Font;
   QFontMetrics Metrics;
   std::unordered_map<std::string, Laid> Texts;
 };
+
+// The box from (x1, y1) to (x2, y2), right and bottom excluded, as the rectangle whose
+// outline a 1-pixel pen draws on exactly its edge pixels (Qt strokes one pixel wider).
+// A box wider than 32 bits can hold is cut at its right or bottom: it lies far off the image.
+QRect TQtCanvas::OutlineBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  if (x2 < x1) std::swap(x1, x2);
+  if (y2 < y1) std::swap(y1, y2);
+  const auto extent = [](int32_t a, int32_t b) {
+    constexpr int64_t most = std::numeric_limits<int>::max();
+    return static_cast<int>(std::min({int64_t{b} - a - 1, most / 2, most - std::max<int64_t>(a, 0) - 1}));
+  };
+  return QRect(x1, y1, extent(x1, x2), extent(y1, y2));
+}
+
+std::pair<int, int> TQtCanvas::ArcAngles(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TScreenPoint s,
+                                         TScreenPoint e) {
+  const double cx = (static_cast<double>(x1) + x2) * 0.5, cy = (static_cast<double>(y1) + y2) * 0.5;
+  const double sx = s.x - cx, sy = cy - s.y, ex = e.x - cx, ey = cy - e.y;  // y upward
+  const double start = std::atan2(sy, sx) * 180 / M_PI;
+  double span = std::atan2(ey, ex) * 180 / M_PI - start;
+  const bool sameRay = sx * ey - sy * ex == 0 && sx * ex + sy * ey >= 0;
+  if (sameRay) {
+    span = 360;
+  } else if (span <= 0) {
+    span += 360;
+  }
+  // Qt counts sixteenths of a degree, counter-clockwise on the screen.
+  return {static_cast<int>(std::lround(start * 16)), static_cast<int>(std::lround(span * 16))};
+}
 
 TQtCanvas::TQtCanvas(QImage* image) : image_(image) {}
 
@@ -208,11 +250,6 @@ void TQtCanvas::BeginBatch() {
 void TQtCanvas::EndBatch() {
   if (batch_) batch_->end();
   batch_.reset();
-}
-
-int TQtCanvas::LabelPixelSize(int fontHeight) {
-  const int h = fontHeight < 0 ? -fontHeight : fontHeight;
-  return h < MinLabelPixelSize ? MinLabelPixelSize : h;
 }
 
 void TQtCanvas::Line(TScreenPoint a, TScreenPoint b) {
@@ -388,19 +425,8 @@ void TQtCanvas::Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 void TQtCanvas::Arc(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TScreenPoint s, TScreenPoint e) {
   Scope p(*this);
   if (!p) return;
-  const double cx = (static_cast<double>(x1) + x2) * 0.5, cy = (static_cast<double>(y1) + y2) * 0.5;
-  const double sx = s.x - cx, sy = cy - s.y, ex = e.x - cx, ey = cy - e.y;  // y upward
-  const double start = std::atan2(sy, sx) * 180 / M_PI;
-  double span = std::atan2(ey, ex) * 180 / M_PI - start;
-  const bool sameRay = sx * ey - sy * ex == 0 && sx * ex + sy * ey >= 0;
-  if (sameRay) {
-    span = 360;
-  } else if (span <= 0) {
-    span += 360;
-  }
-  // Qt counts sixteenths of a degree, counter-clockwise on the screen.
-  p->drawArc(OutlineBox(x1, y1, x2, y2), static_cast<int>(std::lround(start * 16)),
-             static_cast<int>(std::lround(span * 16)));
+  const auto [start, span] = ArcAngles(x1, y1, x2, y2, s, e);
+  p->drawArc(OutlineBox(x1, y1, x2, y2), start, span);
 }
 
 void TQtCanvas::TextOut(TScreenPoint at, const std::string& text) {
@@ -410,6 +436,10 @@ void TQtCanvas::TextOut(TScreenPoint at, const std::string& text) {
   if (!labelFont_ || labelFont_->PixelSize != size) labelFont_ = std::make_unique<LabelFont>(size);
   if (p->font() != labelFont_->Font) p->setFont(labelFont_->Font);
   LabelFont::Laid& laid = labelFont_->Layout(text);
+  if (LabelsBoxed() && Pen.Mode == TPenMode::Copy) {
+    p->drawImage(QPoint(at.x, at.y), labelFont_->BoxedPicture(laid));
+    return;
+  }
   if (Brush.Style == TBrushStyle::Solid && Pen.Mode == TPenMode::Copy && laid.Width > 0) {
     const QImage* picture =
         labelFont_->Picture(laid, ToQColor(Font.Color).rgb(), ToQColor(Brush.Color).rgb());

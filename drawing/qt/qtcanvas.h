@@ -5,8 +5,10 @@
 // with an alpha channel xor flips the alpha as well.
 
 #include <QImage>
+#include <QRect>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "drawing/canvas.h"
 
@@ -39,10 +41,15 @@ class TQtCanvas : public TDrawCanvas {
     TQtCanvas& canvas_;
   };
 
-  // Labels ask for a cell height of 5 pixels, which no face shows legibly; the pixel
-  // size used is never below this.
-  static constexpr int MinLabelPixelSize = 12;
-  static int LabelPixelSize(int fontHeight);
+  static constexpr int MinLabelPixelSize = ::MinLabelPixelSize;
+  static int LabelPixelSize(int fontHeight) { return ::LabelPixelSize(fontHeight); }
+
+  // What the calls draw, for other painters that show the same shapes: the rectangle whose
+  // outline covers the box's edge pixels, and an arc's start and span (Qt's sixteenths of a
+  // degree, counter-clockwise).
+  static QRect OutlineBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  static std::pair<int, int> ArcAngles(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TScreenPoint s,
+                                       TScreenPoint e);
 
   void Line(TScreenPoint a, TScreenPoint b) override;
   void Polygon(const std::vector<TScreenPoint>& points) override;

@@ -48,6 +48,9 @@ TSettings Changed() {
   s.Style.KreisMitte = true;
   s.Style.Fill = true;
   s.Style.FillColor = 3;
+  s.Beschriftung = 1;
+  s.Legende = false;
+  s.LegendeDatum = true;
   return s;
 }
 
@@ -72,7 +75,9 @@ std::vector<std::string> Describe(const TSettings& s) {
           "KreisMitte " + b(s.Style.KreisMitte), "Fill " + b(s.Style.Fill),
           "FillColor " + std::to_string(s.Style.FillColor),
           "VonName " + (s.VonName ? "„" + *s.VonName + "“" : "none"),
-          "ZuName " + (s.ZuName ? "„" + *s.ZuName + "“" : "none")};
+          "ZuName " + (s.ZuName ? "„" + *s.ZuName + "“" : "none"),
+          "Beschriftung " + std::to_string(s.Beschriftung), "Legende " + b(s.Legende),
+          "LegendeDatum " + b(s.LegendeDatum)};
 }
 
 // The settings of `a`, those of the listed indices (load order, from 0) from `b`.
@@ -185,7 +190,7 @@ TEST_F(SettingsTest, OneBadOrMissingValueCostsOnlyItself) {
       {"BitmapLogo as number", replaced("BitmapLogo", "dword:00000001"), {12}, true},
       {"FillColor missing", without("FillColor"), {27}, true},
       {"cut off in Zahlenfarbe", saved.substr(0, saved.find("\"Zahlenfarbe\"") + 9),
-       {18, 19, 20, 21, 22, 23, 24, 25, 26, 27}, true},
+       {18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 30, 31, 32}, true},
   };
   for (const auto& c : cases) {
     Put(c.file);
@@ -220,6 +225,8 @@ TEST_F(SettingsTest, NumbersBeyondTheirBoundsAreBroughtIntoThem) {
       {"Stellen", "dword:7fffffff", &TSettings::Stellen, StellenBounds.Max},
       {"Stellen", "dword:fffffff0", &TSettings::Stellen, -1},
       {"Stellen Dreisatz", "dword:00010000", &TSettings::StellenDreisatz, StellenBounds.Max},
+      {"Beschriftung", "dword:00000007", &TSettings::Beschriftung, 1},
+      {"Beschriftung", "dword:ffffffff", &TSettings::Beschriftung, 0},
   };
   for (const auto& c : cases) {
     Put(replaced(c.name, c.data));

@@ -1,5 +1,5 @@
-# compare_pixels.py PPM IMAGE [x0 y0 x1 y1]: every pixel of IMAGE (PPM or 24-bit BMP) equals
-# the PPM's, outside the given box; prints the first difference.
+# compare_pixels.py PPM IMAGE [x0 y0 x1 y1]...: every pixel of IMAGE (PPM or 24-bit BMP) equals
+# the PPM's, outside the given boxes; prints the first difference.
 import struct, sys
 
 def ppm(path):
@@ -32,10 +32,11 @@ def bmp(path):
 w, h, want = ppm(sys.argv[1])
 gw, gh, got = (bmp if sys.argv[2].lower().endswith(".bmp") else ppm)(sys.argv[2])
 if (gw, gh) != (w, h): sys.exit("size %dx%d, expected %dx%d" % (gw, gh, w, h))
-box = [int(v) for v in sys.argv[3:7]] if len(sys.argv) > 3 else [0, 0, 0, 0]
+numbers = [int(v) for v in sys.argv[3:]]
+boxes = [numbers[i:i + 4] for i in range(0, len(numbers) - 3, 4)]
 for y in range(h):
     if want[y] == got[y]: continue
     for x in range(w):
-        if box[0] <= x < box[2] and box[1] <= y < box[3]: continue
+        if any(b[0] <= x < b[2] and b[1] <= y < b[3] for b in boxes): continue
         if want[y][x * 3:x * 3 + 3] != got[y][x * 3:x * 3 + 3]:
             sys.exit("pixel %d,%d differs" % (x, y))

@@ -2,8 +2,8 @@
 # The real program measuring a virtual X screen, at scale factor 1 and 2: "&Messen" covers
 # the screen with its picture shown pixel for pixel, a line drawn with the mouse measures
 # 100 device pixels, F2 saves the figures (read back by mensolde-cli), Shift+F2 writes a
-# bitmap of the screen's size with the desktop's pixels, and "X" without a system tray
-# brings the converter back.
+# picture of the screen's size with the desktop's pixels and a legend in a corner, and "X"
+# without a system tray brings the converter back.
 # $1: the folder of the built mensolde program.
 set -euo pipefail
 
@@ -71,11 +71,15 @@ for scale in 1 2; do
   "$bindir/mensolde-cli" figures --factor 1 "$tmp/figures.txt" > "$tmp/figures.out" || fail "mensolde-cli could not read the figures"
   grep -qP '^Länge :\t100\.00$' "$tmp/figures.out" || { cat "$tmp/figures.out"; fail "the saved line does not measure 100"; }
 
-  # Shift+F2 saves the picture: the screen's size, the desktop's pixels but for the figure.
-  # A name without extension becomes a .bmp.
-  save_through_dialog shift+F2 'Bildschirm als Grafikdatei speichern' "$tmp/picture" "$tmp/picture.bmp"
-  compare "$tmp/desktop.ppm" "$tmp/picture.bmp" 190 290 $((260 + 60 * scale)) $((305 + 20 * scale)) ||
-    fail "the saved picture is not the desktop with the figure"
+  # Shift+F2 saves the picture: the screen's size, the desktop's pixels but for the figure
+  # and the legend in the lower left corner. A name without extension becomes a .png.
+  save_through_dialog shift+F2 'Bildschirm als Grafikdatei speichern' "$tmp/picture" "$tmp/picture.png"
+  convert "$tmp/picture.png" -depth 8 "$tmp/picture.ppm"
+  compare "$tmp/desktop.ppm" "$tmp/picture.ppm" 190 290 $((260 + 90 * scale)) $((305 + 20 * scale)) \
+    0 $((height - 50 * scale)) $((400 * scale)) "$height" ||
+    fail "the saved picture is not the desktop with the figure and the legend"
+  compare "$tmp/desktop.ppm" "$tmp/picture.ppm" 190 290 $((260 + 90 * scale)) $((305 + 20 * scale)) 2>/dev/null &&
+    fail "the saved picture has no legend"
 
   # "X": without a system tray the converter comes back.
   bar=$(visible '^Messen$' | head -1)
@@ -86,6 +90,6 @@ for scale in 1 2; do
   kill -0 "$program" 2>/dev/null || fail "the program ended"
 
   stop_helpers
-  rm -f "$tmp/figures.txt" "$tmp/picture.bmp"
+  rm -f "$tmp/figures.txt" "$tmp/picture.png" "$tmp/picture.ppm"
   echo "e2e measuring at scale $scale: OK"
 done

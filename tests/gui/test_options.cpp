@@ -2,6 +2,7 @@
 // the one colour dialog, OK and Abbruch, and the round trip through the store.
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -64,7 +65,8 @@ bool SameSettings(const TSettings& a, const TSettings& b) {
          x.Diagonale == y.Diagonale && x.DiagonaleZuerst == y.DiagonaleZuerst && x.Bemasst == y.Bemasst &&
          x.SeitenProportion == y.SeitenProportion && x.PunkteAnzeigen == y.PunkteAnzeigen &&
          x.Transparent == y.Transparent && x.KreisMitte == y.KreisMitte && x.Fill == y.Fill &&
-         x.FillColor == y.FillColor;
+         x.FillColor == y.FillColor && a.Beschriftung == b.Beschriftung && a.Legende == b.Legende &&
+         a.LegendeDatum == b.LegendeDatum;
 }
 
 }  // namespace
@@ -124,7 +126,7 @@ class TestOptions : public QObject {
     QCOMPARE(SnapTolerance, 0.125L);
     QCOMPARE(options.Background().toImage().pixelColor(1, 1), QColor(10, 20, 30));
     QCOMPARE(options.windowTitle(), QString("Einstellungen"));
-    QCOMPARE(options.size(), QSize(341, 227));
+    QCOMPARE(options.size(), QSize(341, 297));
     QCOMPARE(options.PageControl1->count(), 5);
     QCOMPARE(options.PageControl1->currentIndex(), 0);  // the first page the first time
     QVERIFY(options.PageControl1->tabBar()->sizeHint().width() <= options.PageControl1->width());
@@ -174,6 +176,8 @@ class TestOptions : public QObject {
     Settings.Style.Bemasst = false;
     Settings.Style.Transparent = true;
     Settings.Markierungsfarbe = 0x00FF0000;
+    Settings.Beschriftung = 1;
+    Settings.Legende = false;
     options.show();
     QVERIFY(QTest::qWaitForWindowExposed(&options));
     QVERIFY(options.ChOutputBruch->isChecked());
@@ -186,6 +190,9 @@ class TestOptions : public QObject {
     QVERIFY(options.LabelMessen->isHidden());
     QVERIFY(options.NumberPreviewTransparent());
     QVERIFY(!options.LabelMessen->autoFillBackground());
+    QCOMPARE(options.CbBeschriftung->currentText(), QString("in den Figurfarben"));
+    QVERIFY(!options.cbLegend->isChecked());
+    QVERIFY(!options.cbLegendDetails->isEnabled());  // a detail of a legend that is not there
 
     // OK without edits keeps the exact values behind the two-decimal texts.
     options.BOkClick();
@@ -363,9 +370,14 @@ class TestOptions : public QObject {
     QTest::mouseClick(options.cbFill, Qt::LeftButton);
     QTest::mouseClick(options.ChTransp, Qt::LeftButton);
     options.PageControl1->setCurrentIndex(4);
+    QCOMPARE(options.CbBeschriftung->currentIndex(), 0);
+    QVERIFY(options.cbLegend->isChecked() && !options.cbLegendDetails->isChecked());
     for (QCheckBox* check : {options.CbShowTags, options.cbShowProps, options.CbDiags, options.cbDiagsFirst,
-                             options.cbCirc, options.cbautoSnap, options.cbShowPts, options.cbCopyObj})
+                             options.cbCirc, options.cbautoSnap, options.cbShowPts, options.cbLegendDetails,
+                             options.cbLegend, options.cbCopyObj})
       QTest::mouseClick(check, Qt::LeftButton);
+    options.CbBeschriftung->setFocus();
+    QTest::keyClick(options.CbBeschriftung, Qt::Key_Down);
     QTest::keyClick(options.cbCopyObj, Qt::Key_Return);
     QVERIFY(options.isHidden());
 
@@ -388,6 +400,7 @@ class TestOptions : public QObject {
     QVERIFY(s.Style.Fill && s.Style.Transparent && !s.Style.Bemasst && !s.Style.SeitenProportion);
     QVERIFY(s.Style.Diagonale && s.Style.DiagonaleZuerst && s.Style.KreisMitte && s.AutoSnap);
     QVERIFY(!s.Style.PunkteAnzeigen && s.CopyObj);
+    QVERIFY(s.Beschriftung == 1 && !s.Legende && s.LegendeDatum);
 
     {
       auto store = MakeRegFileStore(DefaultStorePath());

@@ -35,6 +35,47 @@ void TypeToFocus(int key) {
   QTest::keyClick(target, Qt::Key(key));
 }
 
+// The window as the user sees it, one pixel per image pixel.
+QImage Shown() {
+  QImage shown = App.FPixel->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  shown.setDevicePixelRatio(1);
+  return shown;
+}
+
+// Points of a course in image pixels: the middle four fifths of a segment, a whole circle.
+QList<QPoint> Segment(QPoint a, QPoint b) {
+  QList<QPoint> course;
+  const int steps = std::max(std::abs(b.x() - a.x()), std::abs(b.y() - a.y()));
+  for (int i = steps / 10; i <= steps - steps / 10; ++i) course << a + (b - a) * i / steps;
+  return course;
+}
+QList<QPoint> Circle(QPoint centre, int radius) {
+  QList<QPoint> course;
+  for (int degree = 0; degree < 360; ++degree)
+    course << centre + QPoint(qRound(radius * std::cos(degree * M_PI / 180)),
+                              qRound(radius * std::sin(degree * M_PI / 180)));
+  return course;
+}
+
+// What the window shows within a pixel of a course: the darkest and the lightest grey, and
+// how many of those pixels differ from `picture`.
+struct Tones {
+  int Darkest = 255, Lightest = 0, Changed = 0;
+};
+Tones TonesAt(const QImage& shown, const QImage& picture, const QList<QPoint>& course) {
+  Tones t;
+  for (const QPoint& on : course)
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        const QPoint at = on + QPoint(dx, dy);
+        const int grey = qGray(shown.pixel(at));
+        t.Darkest = std::min(t.Darkest, grey);
+        t.Lightest = std::max(t.Lightest, grey);
+        t.Changed += shown.pixel(at) != picture.pixel(at);
+      }
+  return t;
+}
+
 }  // namespace
 
 class TestPixel : public QObject {
@@ -116,6 +157,7 @@ class TestPixel : public QObject {
       // intercolumniation's class stands there until the next click.
       QCOMPARE(f_.B()->ObjBox1->isVisible(), last && kind != KindInterCol);
       if (!last) f_.Move(clicks[i + 1] - QPoint(3, 3));  // the rubber band follows
+      if (i == 0) QVERIFY(f_.P()->ImgLines() == f_.P()->ImgScreen());  // and stays out of the picture
     }
     QCOMPARE(f_.Objects().Count(), 1);
     TDrawObject* obj = f_.Objects().Obj;
@@ -126,11 +168,70 @@ class TestPixel : public QObject {
     QCOMPARE(double(f_.B()->PixelDist),
              kind == KindInterCol ? 80.0 : std::hypot(double(b.x() - a.x()), double(b.y() - a.y())));
     QVERIFY(f_.P()->ImgLines() != f_.P()->ImgScreen());
+    QCOMPARE(Shown(), f_.P()->ImgLines());  // finished, no rubber band is left over it
     if (kind == KindLine) {
       QCOMPARE(a, QPoint(100, 100));
       QCOMPARE(b, QPoint(200, 100));
       QCOMPARE(f_.B()->LabelMesswert->text(), QString("100.00"));
     }
+  }
+
+  // A figure in hand shows as dashes alternately dark and light over the picture, whatever
+  // the picture; drawn a second time it is gone.
+  void rubberBandShowsOnAnyPicture_data() {
+    QTest::addColumn<QColor>("background");
+    QTest::newRow("black") << QColor(0, 0, 0);
+    QTest::newRow("white") << QColor(255, 255, 255);
+    QTest::newRow("mid-grey") << QColor(128, 128, 128);
+  }
+  void rubberBandShowsOnAnyPicture() {
+    QFETCH(QColor, background);
+    TFPixel* p = f_.P();
+    f_.Screen.Picture.fill(background);
+    f_.Screen.Picture.setPixel(0, 0, qRgb(1, 1, 1));  // an all-black capture would be refused
+    p->CopyScreen(f_.Screen.Screen, [](const QString& failure) { QVERIFY(failure.isEmpty()); });
+    const QImage& picture = p->ImgScreen();
+    const auto showsBand = [&](const QList<QPoint>& course) {
+      const Tones t = TonesAt(Shown(), picture, course);
+      return t.Darkest <= 40 && t.Lightest >= 215 && t.Changed >= course.size() / 2;
+    };
+    f_.Click(QPoint(100, 100));
+    f_.Move(QPoint(300, 200));
+    QVERIFY(showsBand(Segment({100, 100}, {300, 200})));
+    QVERIFY(p->ImgLines() == picture);
+    // It follows the mouse: where it was, the picture shows again.
+    f_.Move(QPoint(100, 300));
+    QVERIFY(showsBand(Segment({100, 100}, {100, 300})));
+    QCOMPARE(TonesAt(Shown(), picture, Segment({100, 100}, {300, 200})).Changed, 0);
+    f_.Click(QPoint(100, 300));
+    QCOMPARE(Shown(), p->ImgLines());
+
+    // A circle in hand.
+    ChooseKind(KindCircle);
+    f_.Click(QPoint(300, 240));
+    f_.Move(QPoint(400, 240));
+    QVERIFY(showsBand(Circle({350, 240}, 50)));
+    QCOMPARE(TonesAt(p->ImgLines(), picture, Circle({350, 240}, 50)).Changed, 0);
+    MeasuringFixture::Key(Qt::Key_Escape);
+    QCOMPARE(Shown(), p->ImgLines());
+
+    // The lead line of a move, and the marked figure moved with it.
+    p->AllHigh1->trigger();
+    const QImage marked = p->ImgLines();
+    p->Verschieben1->trigger();
+    f_.Click(QPoint(500, 100));
+    f_.Move(QPoint(550, 150));
+    QVERIFY(showsBand(Segment({500, 100}, {550, 150})));
+    QVERIFY(showsBand(Segment({150, 150}, {150, 350})));
+    QVERIFY(p->ImgLines() == marked);
+
+    // Drawn twice in exclusive-or, a shape is gone.
+    MeasuringFixture::Key(Qt::Key_Escape);
+    DrawCanvas->Pen = {0x0000FF, 1, TPenStyle::Solid, TPenMode::Xor};
+    DrawCanvas->Line({400, 50}, {600, 150});
+    QVERIFY(showsBand(Segment({400, 50}, {600, 150})));
+    DrawCanvas->Line({400, 50}, {600, 150});
+    QCOMPARE(Shown(), p->ImgLines());
   }
 
   void figuresBuiltByKeys_data() { CursorModes(); }
@@ -621,6 +722,7 @@ class TestPixel : public QObject {
     f_.Move(QPoint(630, 470));
     QVERIFY(loupe->geometry().right() < 630 && loupe->geometry().bottom() < 470);
     // Not part of the picture.
+    Settings.Legende = false;
     const QString file = f_.Path("loupe.bmp");
     QCOMPARE(p->WriteImage(file), QString());
     QVERIFY(QImage(file).convertToFormat(QImage::Format_RGB32) == p->ImgLines());
@@ -633,6 +735,7 @@ class TestPixel : public QObject {
     f_.Click(QPoint(100, 100));
     f_.Click(QPoint(200, 100));
     MeasuringFixture::Key(Qt::Key_F4);  // the label is no part of the picture
+    Settings.Legende = false;
     const QString bmp = f_.Path("shot.bmp");
     QCOMPARE(p->WriteImage(bmp), QString());
     QCOMPARE(QImageReader(bmp).format(), QByteArray("bmp"));
@@ -641,19 +744,44 @@ class TestPixel : public QObject {
     QCOMPARE(p->WriteImage(png), QString());
     QCOMPARE(QImageReader(png).format(), QByteArray("png"));
     QVERIFY(QImage(png).convertToFormat(QImage::Format_RGB32) == p->ImgLines());
+    // With the legend: the calibration's scale in the lower left corner, the rest as shown.
+    Settings.Legende = true;
+    f_.B()->SetCalibration({0.025L, App.FMain->FromUnit.Name, App.FMain->FromIndex});
+    QCOMPARE(p->WriteImage(png), QString());
+    QImage legend = QImage(png).convertToFormat(QImage::Format_RGB32);
+    const QRect corner(0, 380, 320, 100);
+    QVERIFY(legend.copy(corner) != p->ImgLines().copy(corner));
+    for (int y = 0; y < corner.top(); ++y) QCOMPARE(legend.copy(0, y, 640, 1), p->ImgLines().copy(0, y, 640, 1));
+    QCOMPARE(legend.copy(320, 0, 320, 480), p->ImgLines().copy(320, 0, 320, 480));
     // A target that cannot be written: a message, nothing left behind.
     QCOMPARE(p->WriteImage(f_.Path("missing/shot.bmp")), QString("Den Ordner gibt es nicht."));
     QDir(f_.Path("")).mkpath("folder.bmp");
     QCOMPARE(p->WriteImage(f_.Path("folder.bmp")), QString("Unter diesem Namen gibt es schon einen Ordner."));
     QVERIFY(QFileInfo(f_.Path("folder.bmp")).isDir());
-    // Through the dialog: title, name and a failure's message.
+    // Through the dialog: title, kinds, and a failure's message.
     AcceptNextDialog(p->SaveDialog1(), f_.Path("missing/shot.bmp"));
     MeasuringFixture::Key(Qt::Key_F2, Qt::ShiftModifier);
     QCOMPARE(p->SaveDialog1()->windowTitle(), QString("Bildschirm als Grafikdatei speichern"));
-    QCOMPARE(p->SaveDialog1()->defaultSuffix(), QString("bmp"));
+    QCOMPARE(p->SaveDialog1()->nameFilters(),
+             QStringList({"PNG-Bild (*.png)", "BMP-Bild (*.bmp)", "SVG-Grafik (*.svg)"}));
+    QCOMPARE(p->SaveDialog1()->defaultSuffix(), QString("png"));
     QCOMPARE(g_messages.size(), 1);
     QCOMPARE(g_messages[0].caption, QString("Fehler"));
     QVERIFY(g_messages[0].text.startsWith("Das Bild wurde nicht gespeichert"));
+    // The kind chosen gives a name without an ending its ending.
+    QTimer::singleShot(0, p->SaveDialog1(), [this] {
+      QFileDialog* dialog = f_.P()->SaveDialog1();
+      auto* kinds = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+      QVERIFY(kinds);
+      QTest::keyClick(kinds, Qt::Key_End);  // as a hand picks it
+    });
+    AcceptNextDialog(p->SaveDialog1(), f_.Path("plan"));
+    p->Bildschirmspeichern1->trigger();
+    QFile svg(f_.Path("plan.svg"));
+    QVERIFY(svg.open(QIODevice::ReadOnly));
+    const QByteArray document = svg.readAll();
+    QVERIFY(document.startsWith("<?xml") && document.contains("<svg") && document.contains("1 Pixel = 0.025"));
+    QCOMPARE(g_messages.size(), 1);
   }
 
   void figuresSavedAndLoadedThroughTheDialogs() {

@@ -58,6 +58,21 @@ class TestPixelScaled : public QObject {
     QCOMPARE(Point(0), QPoint(120, 160));
   }
 
+  // The figure in hand lies on the device pixels of its points, beside the picture.
+  void rubberBandOnDevicePixels() {
+    f_.Click(QPointF(50, 50));
+    f_.Move(QPointF(150, 100));
+    QImage shown = f_.P()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    shown.setDevicePixelRatio(1);
+    int changed = 0, steps = 0;
+    for (int x = 120; x <= 280; ++x, ++steps) {
+      const int y = 100 + (x - 100) / 2;
+      for (int dy = -1; dy <= 1; ++dy) changed += shown.pixel(x, y + dy) != f_.P()->ImgScreen().pixel(x, y + dy);
+    }
+    QVERIFY2(changed >= steps / 2, qPrintable(QString::number(changed)));
+    QVERIFY(f_.P()->ImgLines() == f_.P()->ImgScreen());
+  }
+
   void pictureShownOneToOne() {
     f_.Click(QPointF(50, 50));
     f_.Click(QPointF(100, 70));

@@ -35,6 +35,10 @@ QImage Noise(int w, int h) {
   return image;
 }
 
+TColor TColorOf(const QColor& c) {
+  return static_cast<TColor>(c.red()) | static_cast<TColor>(c.green()) << 8 | static_cast<TColor>(c.blue()) << 16;
+}
+
 template <class T>
 std::unique_ptr<T> Built(std::vector<QPoint> clicks) {
   MeasureGlobalsGuard noCanvas(nullptr, 1);
@@ -188,6 +192,7 @@ class TestQtCanvas : public QObject {
   }
 
   void labelsAreReadableAndSitOnTheirBackground() {
+    Settings.Beschriftung = 1;  // in the figure's colours
     QImage image(200, 100, QImage::Format_RGB32);
     image.fill(Qt::white);
     TQtCanvas canvas(&image);
@@ -208,6 +213,38 @@ class TestQtCanvas : public QObject {
     QVERIFY(ink);
     QCOMPARE(TQtCanvas::LabelPixelSize(5), TQtCanvas::MinLabelPixelSize);
     QCOMPARE(TQtCanvas::LabelPixelSize(-20), 20);
+  }
+
+  // A boxed label is dark text on a light field with a frame, whatever the picture and
+  // whatever colours the figure asks for; the field lets the picture through a little.
+  void boxedLabelsReadOnAnyPicture() {
+    const int size = TQtCanvas::MinLabelPixelSize, frame = LabelBox::FrameWidth(size);
+    const int pad = LabelBox::PadY(size);
+    QList<QRgb> fields;
+    for (const QColor& background : {QColor(Qt::black), QColor(Qt::white), QColor(128, 128, 128)}) {
+      QImage image(200, 100, QImage::Format_RGB32);
+      image.fill(background);
+      TQtCanvas canvas(&image);
+      canvas.Font.Height = 5;
+      canvas.Font.Color = TColorOf(background);  // ink in the picture's colour: no matter
+      canvas.Brush.Style = TBrushStyle::Clear;
+      canvas.TextOut({10, 20}, "4.00 Meter");
+      const QString where = background.name();
+      QCOMPARE(image.pixelColor(10, 20), QColor(0x60, 0x60, 0x60));  // the frame's corner
+      QCOMPARE(image.pixelColor(9, 20), background);
+      QCOMPARE(image.pixelColor(10, 19), background);
+      int width = 0, height = 0;
+      while (image.pixelColor(10 + width, 20) != background) ++width;
+      while (image.pixelColor(10, 20 + height) != background) ++height;
+      QVERIFY2(height >= size + 2 * frame && width > 5 * size, qPrintable(where));
+      const QRgb field = image.pixel(10 + frame, 20 + frame + pad / 2);
+      fields << field;
+      int darkest = 255;
+      for (int y = 20 + frame; y < 20 + height - frame; ++y)
+        for (int x = 10 + frame; x < 10 + width - frame; ++x) darkest = std::min(darkest, qGray(image.pixel(x, y)));
+      QVERIFY2(qGray(field) >= 200 && darkest <= 60, qPrintable(where));
+    }
+    QVERIFY(fields[0] != fields[1]);
   }
 
   // Inverted lines and polygons take a road of their own. They must invert exactly the pixels
@@ -294,6 +331,7 @@ class TestQtCanvas : public QObject {
   // on the image must be what a plain drawText at the baseline gives, with or without a
   // field, drawn over or inverted, and again from what was kept.
   void keptLabelsDrawAsPlainText() {
+    Settings.Beschriftung = 1;  // in the figure's colours
     for (const bool field : {false, true})
     for (const TPenMode mode : {TPenMode::Copy, TPenMode::Xor}) {
       QImage picture(240, 60, QImage::Format_RGB32);
