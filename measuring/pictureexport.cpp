@@ -167,6 +167,13 @@ QString WritePicture(const QString& fileName, TPictureFormat format, const TPict
     return full ? QStringLiteral("Das Bild konnte nicht geschrieben werden: Der Speicherplatz reicht nicht.")
                 : QStringLiteral("Das Bild konnte nicht geschrieben werden.");
   }
+  // The last bytes wait in the file's buffer, and commit takes a failure to write them for
+  // success: written out here, a full disk keeps the old file.
+  if (!file.flush()) {
+    const QString failure = NotComplete(file);
+    file.cancelWriting();
+    return failure;
+  }
   if (!file.commit()) return NotComplete(file);
   return QString();
 }

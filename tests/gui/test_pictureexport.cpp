@@ -3,6 +3,7 @@
 // at all.
 #include <QByteArray>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -15,6 +16,7 @@
 #include "core/settings.h"
 #include "drawing/canvas.h"
 #include "measuring/pictureexport.h"
+#include "tests/core/file_size_limit.h"
 #include "tests/gui/guitest.h"
 
 namespace {
@@ -261,6 +263,33 @@ class TestPictureExport : public QObject {
     QCOMPARE(WritePicture(Path("none.png"), TPictureFormat::Png, TPictureSource{}), QString("Es gibt noch kein Bild."));
     QVERIFY(!QFile::exists(Path("none.png")));
     QCOMPARE(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).filter(".tmp"), QStringList());
+  }
+
+  // A disk that fills up with the last few bytes, which wait in the file's buffer until the
+  // end: the picture is not complete, the old file stays, and the user is told.
+  void aFullDiskKeepsTheOldFile() {
+    const TPictureSource source = Source();
+    for (TPictureFormat format : {TPictureFormat::Png, TPictureFormat::Bmp, TPictureFormat::Svg}) {
+      const QString whole = Path("whole"), target = Path("plan");
+      QFile::remove(whole);
+      QCOMPARE(WritePicture(whole, format, source), QString());
+      const qint64 size = QFileInfo(whole).size();
+      QFile old(target);
+      QVERIFY(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      old.write("das alte Bild");
+      old.close();
+      QString failure;
+      {
+        FileSizeLimit limit(static_cast<rlim_t>(size - 10));
+        failure = WritePicture(target, format, source);
+      }
+      QVERIFY2(failure.contains("nicht vollständig geschrieben") || failure.contains("nicht geschrieben"),
+               qPrintable(failure));
+      QVERIFY(old.open(QIODevice::ReadOnly));
+      QCOMPARE(old.readAll(), QByteArray("das alte Bild"));
+      old.close();
+      QCOMPARE(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).filter(".tmp"), QStringList());
+    }
   }
 };
 
