@@ -124,22 +124,10 @@ void TRatio::Click(int32_t x, int32_t y) {
 
 std::string TRatio::Properties() const {
   // Made ready early, a line may be missing: its length and the angle count as 0.
-  const TDrawObject* a = Member(0);
-  const TDrawObject* b = Member(1);
-  const bool hasA = a && a->PointCount() >= 2;
-  const bool hasB = b && b->PointCount() >= 2;
-  const Real la = hasA ? a->Dist(0, 1) : 0;
-  const Real lb = hasB ? b->Dist(0, 1) : 0;
-  const Real r = lb != 0 ? la / lb : 0;
-  Real w = 0;
-  if (hasA && hasB) {
-    const TEPoint& v = a->EPt(1);
-    w = YAxisAngleDeg(v, b->EPt(1)) - YAxisAngleDeg(v, a->EPt(0));
-    if (w < 0) w += 360;
-  }
-  return TDrawObject::Properties() + "Strecke A:\t" + LengthText(la) + CrLf + "Strecke B:\t" +
-         LengthText(lb) + CrLf + "Verhältnis:\t" + RatioText(r) + CrLf + "Öffnungswinkel:\t" +
-         FixedText(w, 2) + "°";
+  const std::vector<TMeasure> m = Measures();  // A, B, ratio, angle
+  return TDrawObject::Properties() + "Strecke A:\t" + LengthText(m[0].Value) + CrLf + "Strecke B:\t" +
+         LengthText(m[1].Value) + CrLf + "Verhältnis:\t" + RatioText(m[2].Value) + CrLf + "Öffnungswinkel:\t" +
+         FixedText(m[3].Value, 2) + "°";
 }
 
 // ---------------------------------------------------------------- TInterCol
@@ -189,14 +177,10 @@ void TInterCol::Drag(int32_t x, int32_t y) {
 
 std::string TInterCol::Properties() const {
   // Made ready early, a part may be missing: its measure counts as 0.
-  const TDrawObject* column = Member(0);
-  const TDrawObject* spacing = Member(1);
-  const Real d = column && column->PointCount() >= 3 ? column->Dist(1, 2) : 0;
-  const Real s = spacing && spacing->PointCount() >= 2 ? spacing->Dist(0, 1) : 0;
-  const Real r = s != 0 ? d / s : 0;
-  return TDrawObject::Properties() + "Säulen-Durchmesser:\t" + LengthText(d) + CrLf +
-         "Säulen-Abstand:\t\t" + LengthText(s) + CrLf + "Verhältnis:\t" + RatioText(r) + CrLf +
-         ColumnStyleText(r);
+  const std::vector<TMeasure> m = Measures();  // diameter, spacing, ratio, class
+  return TDrawObject::Properties() + "Säulen-Durchmesser:\t" + LengthText(m[0].Value) + CrLf +
+         "Säulen-Abstand:\t\t" + LengthText(m[1].Value) + CrLf + "Verhältnis:\t" + RatioText(m[2].Value) + CrLf +
+         m[3].Text;
 }
 
 // ---------------------------------------------------------------- TReady

@@ -232,13 +232,10 @@ void TArc::WriteResults() {
 
 std::string TArc::Properties() const {
   std::string text = TDrawObject::Properties();
-  if (!HasPoints(3)) return text;
-  const Real r = Dist(0, 1);
-  Real a = YAxisAngleDeg(EPt(0), EPt(1)) - YAxisAngleDeg(EPt(0), EPt(2));
-  if (a < 0) a += 360;
-  return text + "Radius:\t\t" + LengthText(r) + CrLf + "Sehnenlänge:\t" + LengthText(Dist(1, 2)) + CrLf +
-         "Bogenlänge:\t" + LengthText(a * r * std::numbers::pi_v<long double> * (1.0L / 180)) + CrLf +
-         "Öffnungswinkel:\t" + AngleText(a);
+  const std::vector<TMeasure> m = Measures();  // radius, chord, arc length, angle
+  if (m.empty()) return text;
+  return text + "Radius:\t\t" + LengthText(m[0].Value) + CrLf + "Sehnenlänge:\t" + LengthText(m[1].Value) + CrLf +
+         "Bogenlänge:\t" + LengthText(m[2].Value) + CrLf + "Öffnungswinkel:\t" + AngleText(m[3].Value);
 }
 
 // ---------------------------------------------------------------- TReck

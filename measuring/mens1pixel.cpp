@@ -70,9 +70,10 @@ void ErrorBox(const char* title, const char* text) {
 QString PropertiesHtml(const TDrawObject& figure) {
   const std::string& text = figure.PropertiesText.empty() ? figure.Properties() : figure.PropertiesText;
   QStringList lines = QString::fromStdString(text).split(QStringLiteral("\r\n"));
-  // The first line, the name, becomes a title that also says the kind.
+  // The first line, the name, gives way to a title that also says the kind.
+  if (!lines.isEmpty()) lines.removeFirst();
   const QString kind = QString::fromStdString(KindName(figure));
-  const QString name = lines.isEmpty() ? QString() : lines.takeFirst().trimmed();
+  const QString name = QString::fromStdString(figure.Name).trimmed();
   const QString title = name.startsWith(kind) ? name : name.isEmpty() ? kind : kind + QStringLiteral(" „") + name + QStringLiteral("“");
   QString html = QStringLiteral("<b>") + title.toHtmlEscaped() + QStringLiteral("</b><table cellspacing=0 cellpadding=1>");
   for (const QString& line : lines) {

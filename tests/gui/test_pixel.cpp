@@ -680,7 +680,11 @@ class TestPixel : public QObject {
     f_.Move(QPoint(150, 120));
     MeasuringFixture::Key(Qt::Key_F4);
     QVERIFY(p->Label1->isVisible());
-    QVERIFY(p->Label1->text().contains("Strecke 1"));
+    // The title says kind and name; a name of the user's own comes with the kind.
+    QVERIFY2(p->Label1->text().startsWith("<b>Strecke 1</b>"), qPrintable(p->Label1->text()));
+    f_.Objects().ObjNr(0)->Name = "Säule A";
+    MeasuringFixture::Key(Qt::Key_F4);
+    QVERIFY2(p->Label1->text().startsWith("<b>Strecke „Säule A“</b>"), qPrintable(p->Label1->text()));
     QVERIFY(p->Label1->text().contains("100.00"));
     QCOMPARE(p->Label1->pos(), QPoint(160, 130));
     f_.Move(QPoint(300, 200));
