@@ -138,7 +138,7 @@ bool TClickLabel::event(QEvent* event) {
 
 TFMain::TFMain(QWidget* parent) : TPlacedWindow(parent) {
   setObjectName(QStringLiteral("FMain"));
-  setWindowTitle(QStringLiteral("ensolde"));
+  setWindowTitle(QStringLiteral("Mensolde"));
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setFixedSize(377, 86);

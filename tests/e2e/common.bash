@@ -133,12 +133,12 @@ start_mensolde() {
 # appears. Sets $main.
 pass_the_about_box() {
   wait_for 20 visible '^über Mensolde$' || fail "the about box did not appear"
-  [ "$(count_visible '^ensolde$')" -eq 0 ] || fail "the main window was shown before the about box closed"
+  [ "$(count_visible '^Mensolde$')" -eq 0 ] || fail "the main window was shown before the about box closed"
   about=$(visible '^über Mensolde$' | head -1)
   wait_for 20 press_key_on_about || fail "a key did not close the about box"
-  wait_for 20 visible '^ensolde$' || fail "the main window did not appear after the about box"
+  wait_for 20 visible '^Mensolde$' || fail "the main window did not appear after the about box"
   [ "$(count_visible '^über Mensolde$')" -eq 0 ] || fail "the about box is still open"
-  main=$(visible '^ensolde$' | head -1)
+  main=$(visible '^Mensolde$' | head -1)
 }
 press_key_on_about() {
   focus_on "$about" && xdotool key space && wait_for 5 test "$(count_visible '^über Mensolde$')" -eq 0

@@ -51,7 +51,7 @@ for scale in 1 2; do
   xdotool mousemove --window "$main" $((47 * scale)) $((14 * scale)) click 1
   wait_for 20 visible '^Pixel messen$' || fail "the overlay did not appear"
   wait_for 20 visible '^Messen$' || fail "the measure bar did not appear"
-  visible '^ensolde$' && fail "the converter stayed on the screen"
+  visible '^Mensolde$' && fail "the converter stayed on the screen"
   overlay=$(visible '^Pixel messen$' | head -1)
   # The overlay shows the desktop pixel for pixel; the bar covers the bottom strip.
   wait_for 20 shows_desktop 0 $((height - 40 * scale)) "$width" "$height" || {
@@ -85,7 +85,7 @@ for scale in 1 2; do
   bar=$(visible '^Messen$' | head -1)
   barwidth=$(xdotool getwindowgeometry "$bar" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
   xdotool mousemove --window "$bar" $((barwidth - 11 * scale)) $((11 * scale)) click 1
-  wait_for 20 visible '^ensolde$' || fail "\"X\" did not bring the converter back"
+  wait_for 20 visible '^Mensolde$' || fail "\"X\" did not bring the converter back"
   visible '^Pixel messen$' && fail "the overlay stayed after \"X\""
   kill -0 "$program" 2>/dev/null || fail "the program ended"
 

@@ -73,7 +73,7 @@ wait_for 10 test "$(clipboard)" = 3 || fail "the input line did not copy its val
 # The close box (openbox closes the active window on Alt+F4) only hides the main window.
 xdotool windowactivate --sync "$main"
 xdotool key alt+F4
-wait_for 10 test "$(count_visible '^ensolde$')" -eq 0 || fail "the close box did not hide the main window"
+wait_for 10 test "$(count_visible '^Mensolde$')" -eq 0 || fail "the close box did not hide the main window"
 wait_for 10 grep -q '"FMain.Left"=dword:' "$store" || fail "closing did not save the settings"
 kill -0 "$program" 2>/dev/null || fail "the program ended on the close box"
 
@@ -82,8 +82,8 @@ window_box "$icon"
 xdotool mousemove $((wx + ww / 2)) $((wy + wh / 2)) click 1
 wait_for 10 menu_shown || fail "the icon's left click opened no menu"
 xdotool key k
-wait_for 10 visible '^ensolde$' || fail "\"&Konvertieren\" did not show the main window"
-main=$(visible '^ensolde$' | head -1)
+wait_for 10 visible '^Mensolde$' || fail "\"&Konvertieren\" did not show the main window"
+main=$(visible '^Mensolde$' | head -1)
 found=$(result_is 12) || fail "the main window came back with $found, not its values"
 
 # A series window and the rule of three open, the units exchanged, then "&Ende".

@@ -138,7 +138,7 @@ class TestMainWindow : public QObject {
   }
 
   void layoutAsDesigned() {
-    QCOMPARE(w_->windowTitle(), QString("ensolde"));
+    QCOMPARE(w_->windowTitle(), QString("Mensolde"));
     QCOMPARE(w_->size(), QSize(377, 86));
     QCOMPARE(w_->minimumSize(), w_->maximumSize());
     QVERIFY(!w_->windowIcon().isNull());
