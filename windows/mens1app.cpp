@@ -10,6 +10,7 @@
 #include <QSessionManager>
 #include <QTranslator>
 #include <clocale>
+#include <cstdio>
 #include <initializer_list>
 #include <memory>
 #include <utility>
@@ -132,7 +133,18 @@ int RunMensolde(int argc, char** argv) {
     QCoreApplication::installTranslator(translator);
 
   TOneInstance guard;
-  if (!guard.Claim(QCoreApplication::arguments().mid(1))) return 0;
+  if (!guard.Claim(QCoreApplication::arguments().mid(1))) {
+    // Said, or a start that shows nothing would look like a failure.
+    const QString display = TOneInstance::DisplayName();
+    const QString notice =
+        display.isEmpty()
+            ? QStringLiteral("Mensolde läuft schon; das laufende Programm wird nach vorn geholt.\n")
+            : QStringLiteral("Mensolde läuft schon auf der Anzeige %1; das laufende Programm wird nach vorn geholt.\n")
+                  .arg(display);
+    std::fputs(notice.toUtf8().constData(), stdout);
+    std::fflush(stdout);
+    return 0;
+  }
 
   ChooseDataFolder();
   try {

@@ -1,7 +1,9 @@
 #include "windows/singleinstance.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStringDecoder>
@@ -48,7 +50,54 @@ TOneInstance::~TOneInstance() = default;
 QString TOneInstance::DefaultName() {
   const QString folder = PrivateFolder();
   return folder.isEmpty() ? QString()
-                          : QDir(folder).filePath(QStringLiteral("mensolde-%1.sock").arg(getuid()));
+                          : QDir(folder).filePath(QStringLiteral("mensolde-%1-%2.sock").arg(getuid()).arg(DisplayKey()));
+}
+
+namespace {
+enum class DisplayKind { None, X11, Wayland };
+
+DisplayKind KindOfDisplay() {
+  // What the running application shows on counts; an X client on a Wayland desktop has both
+  // variables and uses DISPLAY.
+  const QString platform = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+                               ? QGuiApplication::platformName()
+                               : qEnvironmentVariable("QT_QPA_PLATFORM");
+  if (platform.startsWith(QLatin1String("wayland"))) return DisplayKind::Wayland;
+  if (platform.startsWith(QLatin1String("xcb"))) return DisplayKind::X11;
+  if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) return DisplayKind::Wayland;
+  if (!qEnvironmentVariableIsEmpty("DISPLAY")) return DisplayKind::X11;
+  return DisplayKind::None;
+}
+}  // namespace
+
+QString TOneInstance::DisplayName() {
+  switch (KindOfDisplay()) {
+    case DisplayKind::Wayland: {
+      const QString name = qEnvironmentVariable("WAYLAND_DISPLAY");
+      return name.isEmpty() ? QStringLiteral("wayland-0") : name;  // the client library's default
+    }
+    case DisplayKind::X11: {
+      // ":57" and ":57.0" are screens of one server, where one copy is enough.
+      QString name = qEnvironmentVariable("DISPLAY");
+      const qsizetype colon = name.lastIndexOf(QLatin1Char(':'));
+      const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+      if (colon >= 0 && dot > colon) name.truncate(dot);
+      return name;
+    }
+    case DisplayKind::None:
+      break;
+  }
+  return QString();
+}
+
+QString TOneInstance::DisplayKey() {
+  const DisplayKind kind = KindOfDisplay();
+  if (kind == DisplayKind::None) return QStringLiteral("none");
+  const QByteArray name = DisplayName().toUtf8();
+  QByteArray key = name.toPercentEncoding("-_.");
+  // A socket path holds about 100 bytes; a long name (a Wayland socket's path) is hashed.
+  if (key.size() > 40) key = QCryptographicHash::hash(name, QCryptographicHash::Sha256).toHex().left(32);
+  return QLatin1String(kind == DisplayKind::Wayland ? "wayland-" : "x11-") + QString::fromLatin1(key);
 }
 
 bool TOneInstance::IsPrivateFolder(const QString& path, bool create) {

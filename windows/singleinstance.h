@@ -1,6 +1,7 @@
 #pragma once
-// One copy of the program per user: a second start hands its arguments to the running
-// copy over a local socket that only the same user can reach, and ends.
+// One copy of the program per user and display: a second start on the same display hands its
+// arguments to the running copy over a local socket that only the same user can reach, and
+// ends. A copy on another display has a socket of another name and is never reached.
 
 #include <QByteArray>
 #include <QObject>
@@ -27,9 +28,15 @@ class TOneInstance : public QObject {
   // handed the arguments; this copy should end.
   bool Claim(const QStringList& arguments);
 
-  // In the private runtime folder; without one in <temp>/mensolde-<uid>, or where another
-  // user holds that name, in <cache>/mensolde-<uid>. Empty when no private folder is to be had.
+  // mensolde-<uid>-<display>.sock in the private runtime folder; without one in
+  // <temp>/mensolde-<uid>, or where another user holds that name, in <cache>/mensolde-<uid>.
+  // Empty when no private folder is to be had.
   static QString DefaultName();
+  // The display this copy shows on, as the user knows it (":57", "wayland-0"): the platform's
+  // when a GUI application runs, else WAYLAND_DISPLAY or DISPLAY. Empty when there is none.
+  static QString DisplayName();
+  // DisplayName() as part of a file name, one to one: x11-%3A57, wayland-wayland-0, none.
+  static QString DisplayKey();
   static QString PrivateFolder();
   // A folder (no link) of this user that nobody else may enter; with `create`, a missing
   // one is made with mode 0700 first.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real program on a virtual X screen: start-up splash, a conversion typed with the
-# keyboard, units found by typing in the chooser, a second start handing over, "&Ende"
-# saving the settings.
+# keyboard, units found by typing in the chooser, a second start handing over (and one on
+# another display running on its own), "&Ende" saving the settings.
 # $1: the folder of the built mensolde program.
 set -euo pipefail
 
@@ -59,6 +59,22 @@ done
 wait "$second" || fail "the second start did not end normally"
 wait_for 10 test "$(xdotool getactivewindow)" = "$main" || fail "the second start did not bring the main window to the front"
 kill -0 "$program" 2>/dev/null || fail "the first copy ended"
+grep -q "^Mensolde läuft schon auf der Anzeige $DISPLAY;" "$tmp/second.log" || fail "the second start did not say that it handed over"
+
+# A start on another display is a copy of its own there: it shows its about box and lives.
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$tmp/display2" 2>/dev/null &
+pids+=($!)
+wait_for 10 test -s "$tmp/display2" || fail "the second Xvfb did not start"
+other_display=:$(head -1 "$tmp/display2")
+(cd "$tmp/work" && DISPLAY=$other_display exec "$bindir/mensolde") >"$tmp/other-display.log" 2>&1 &
+elsewhere=$!
+pids+=($elsewhere)
+wait_for 20 env DISPLAY="$other_display" xdotool search --onlyvisible --name '^über Mensolde$' ||
+  fail "a start on another display showed nothing there"
+kill -0 "$elsewhere" 2>/dev/null || fail "the start on another display ended"
+grep -q 'läuft schon' "$tmp/other-display.log" && fail "the start on another display handed over"
+kill "$elsewhere"
+wait "$elsewhere" 2>/dev/null || true
 
 # "&Ende" through the main menu (a click on the free background opens it) saves and ends.
 grep -q 'FillColor' "$store" && fail "settings were written before any close"

@@ -1,4 +1,4 @@
-// One copy per user: hand-over of the arguments, limits on the message, stale sockets.
+// One copy per user and display: hand-over of the arguments, limits on the message, stale sockets.
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
@@ -171,7 +171,9 @@ class TestSingleInstance : public QObject {
 
   void defaultNameLivesInAFolderOnlyTheUserCanEnter() {
     const QString uid = QString::number(getuid());
-    const QString sock = QStringLiteral("mensolde-%1.sock").arg(uid);
+    qunsetenv("WAYLAND_DISPLAY");
+    qputenv("DISPLAY", ":57");
+    const QString sock = "mensolde-" + uid + "-x11-%3A57.sock";
     QTemporaryDir temp, cache;
     qputenv("TMPDIR", temp.path().toUtf8());
     qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
@@ -213,6 +215,62 @@ class TestSingleInstance : public QObject {
     qunsetenv("TMPDIR");
     qunsetenv("XDG_CACHE_HOME");
     qputenv("XDG_RUNTIME_DIR", dir_.path().toUtf8());
+  }
+
+  // Fault: a start on display :58 woke the copy on :57 and ended, showing nothing anywhere,
+  // the more so without a runtime folder, where every display shared one socket.
+  void eachDisplayHasItsOwnCopy_data() {
+    QTest::addColumn<bool>("runtimeFolder");
+    QTest::newRow("runtime folder") << true;
+    QTest::newRow("no runtime folder") << false;
+  }
+  void eachDisplayHasItsOwnCopy() {
+    QFETCH(bool, runtimeFolder);
+    QTemporaryDir temp;
+    qputenv("TMPDIR", temp.path().toUtf8());
+    if (!runtimeFolder) qunsetenv("XDG_RUNTIME_DIR");
+    qunsetenv("WAYLAND_DISPLAY");
+    qputenv("DISPLAY", ":57");
+    TOneInstance first(TOneInstance::DefaultName());
+    QVERIFY(first.Claim({}));
+    QSignalSpy spy(&first, &TOneInstance::SecondStart);
+
+    qputenv("DISPLAY", ":58");
+    TOneInstance other(TOneInstance::DefaultName());
+    QVERIFY(other.Claim({}));  // runs on its own display, having reached no copy
+    qputenv("DISPLAY", ":57.0");  // a screen of the same server: the same display
+    TOneInstance same(TOneInstance::DefaultName());
+    QVERIFY(!same.Claim({}));
+    QTRY_COMPARE(spy.count(), 1);
+    // A Wayland display of the same number is another display too.
+    qunsetenv("DISPLAY");
+    qputenv("WAYLAND_DISPLAY", ":57");
+    TOneInstance wayland(TOneInstance::DefaultName());
+    QVERIFY(wayland.Claim({}));  // true: it reached no copy, so woke none
+
+    qunsetenv("WAYLAND_DISPLAY");
+    qunsetenv("TMPDIR");
+    qputenv("XDG_RUNTIME_DIR", dir_.path().toUtf8());
+  }
+
+  void displayKeyIsOneToOneAndShort() {
+    qunsetenv("DISPLAY");
+    auto waylandKey = [](const QByteArray& name) {
+      qputenv("WAYLAND_DISPLAY", name);
+      return TOneInstance::DisplayKey();
+    };
+    const QByteArray longPath = "/run/user/1000/" + QByteArray(120, 'w');
+    const QStringList keys = {waylandKey("wayland-0"), waylandKey("wayland_0"), waylandKey("wayland%2D0"),
+                              waylandKey(longPath), waylandKey(longPath + "x")};
+    QCOMPARE(keys.at(0), QString("wayland-wayland-0"));
+    for (const QString& key : keys) {
+      QVERIFY2(key.size() <= 48, qPrintable(key));
+      QVERIFY2(!key.contains('/'), qPrintable(key));
+      QCOMPARE(keys.count(key), 1);
+    }
+    qunsetenv("WAYLAND_DISPLAY");
+    QCOMPARE(TOneInstance::DisplayKey(), QString("none"));
+    QCOMPARE(TOneInstance::DisplayName(), QString());
   }
 };
 
