@@ -2,7 +2,7 @@
 //   mens1tree.bmp        16 icons of 16 x 16 for the unit chooser, purple as the key colour
 //   mens1tree@2x.bmp     the same drawn at 32 x 32, for screens that scale by two
 //   mens1background.bmp  the dark "blueprint" background of the windows
-//   mens1.bmp            the logo of the about box
+//   mens1.bmp            the logo of the about box; mens1@2x.bmp at twice the size
 //   glyphs/*.png         the button pictures, 16 x 16, and glyphs/*@2x.png at 32 x 32
 //   mensolde.png         the program icon (256 x 256)
 // Usage: mensolde-pictures FOLDER
@@ -376,12 +376,13 @@ QImage Background() {
 }
 
 // ---------------------------------------------------------------- logo
-// The emblem stands for the "M"; the lettering beside it completes the name, as the main
-// window's caption "ensolde" does beside its icon.
-QImage Logo() {
+// The emblem stands for the "M"; the lettering beside it completes the name. At scale 2 the
+// same logo for screens that scale by two, drawn, not enlarged.
+QImage Logo(int scale = 1) {
   constexpr int W = 198, H = 80;
-  QImage img(W, H, QImage::Format_RGB32);
+  QImage img(W * scale, H * scale, QImage::Format_RGB32);
   QPainter p(&img);
+  p.scale(scale, scale);
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
   QLinearGradient plate(0, 0, 0, H);
@@ -433,6 +434,11 @@ struct GlyphSpec {
 };
 
 const GlyphSpec Glyphs[] = {
+    {"menue",  // the main menu: three bars
+     [](QPainter& p) {
+       p.setPen(Pen(Navy, 2.2));
+       for (qreal y : {4.0, 8.0, 12.0}) p.drawLine(QPointF(2.5, y), QPointF(13.5, y));
+     }},
     {"messen",  // measure a drawing: a screen with a measured line
      [](QPainter& p) {
        p.setPen(Pen(QColor(50, 50, 60)));
@@ -611,6 +617,7 @@ int main(int argc, char** argv) {
   ok = Save(TreeStrip(2), out.filePath(QStringLiteral("mens1tree@2x.bmp")), "BMP") && ok;
   ok = Save(Background(), out.filePath(QStringLiteral("mens1background.bmp")), "BMP") && ok;
   ok = Save(Logo(), out.filePath(QStringLiteral("mens1.bmp")), "BMP") && ok;
+  ok = Save(Logo(2), out.filePath(QStringLiteral("mens1@2x.bmp")), "BMP") && ok;
   for (const GlyphSpec& g : Glyphs) {
     const QString name = QStringLiteral("glyphs/%1").arg(QLatin1String(g.name));
     ok = Save(Paint(16, 16, g.paint), out.filePath(name + QStringLiteral(".png")), "PNG") && ok;

@@ -1,5 +1,7 @@
 #include "windows/mens1about.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -68,7 +70,13 @@ TFAbout::TFAbout(QWidget* parent) : TPlacedWindow(parent, Qt::Dialog | Qt::Frame
     palette.setColor(QPalette::WindowText, PaleGreen);
     Image1->setPalette(palette);
   } else {
-    Image1->setPixmap(logo_);
+    const QFileInfo info(logoFile);
+    largeLogo_.load(info.dir().filePath(info.completeBaseName() + QStringLiteral("@2x.") + info.suffix()));
+    if (largeLogo_.size() == logo_.size() * 2)
+      largeLogo_.setDevicePixelRatio(2);
+    else
+      largeLogo_ = QPixmap();  // a picture of another size would not fit the box
+    ShowLogo();
   }
   Image1->adjustSize();
 
@@ -129,6 +137,17 @@ TFAbout::TFAbout(QWidget* parent) : TPlacedWindow(parent, Qt::Dialog | Qt::Frame
 }
 
 int TFAbout::ShowModalSplash() { return exec(); }
+
+void TFAbout::ShowLogo() {
+  if (logo_.isNull()) return;
+  const bool large = !largeLogo_.isNull() && devicePixelRatioF() > 1.25;
+  Image1->setPixmap(large ? largeLogo_ : logo_);
+}
+
+void TFAbout::showEvent(QShowEvent* event) {
+  ShowLogo();  // the screen may have changed since the box was made
+  QDialog::showEvent(event);
+}
 
 void TFAbout::SetBackground(const QPixmap& picture) {
   background_ = picture;

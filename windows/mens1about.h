@@ -16,7 +16,8 @@ class TFAbout : public TPlacedWindow<QDialog> {
  public:
   // Copies the settings dialog's background and loads the logo named by BitmapLogo; a logo
   // that cannot be read is reported once through the general error report and the program
-  // name is shown in its place.
+  // name is shown in its place. The same name with "@2x" before its suffix, at twice the
+  // size, is shown on screens that scale by two or more.
   explicit TFAbout(QWidget* parent = nullptr);
 
   // Shows the box modally (start-up splash and "&Info"); answers QDialog::Accepted.
@@ -25,6 +26,7 @@ class TFAbout : public TPlacedWindow<QDialog> {
   void SetBackground(const QPixmap& picture);
   const QPixmap& Background() const { return background_; }
   const QPixmap& Logo() const { return logo_; }
+  const QPixmap& LargeLogo() const { return largeLogo_; }  // null without a fitting file
 
   QLabel* Image1 = nullptr;  // logo
   QLabel* Label1 = nullptr;  // subtitle: a click on it does nothing
@@ -39,8 +41,13 @@ class TFAbout : public TPlacedWindow<QDialog> {
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
+  void ShowLogo();  // the picture for the screen's scale
+
+
   QPixmap background_;
   QPixmap logo_;
+  QPixmap largeLogo_;
 };
