@@ -59,7 +59,8 @@ QPixmap DrawGlyph(const QString& name, int scale) {
     const char* text;
   } marks[] = {{"messen", "\u2220"}, {"dreisatz", "\u2237"}, {"rechner", "#"}, {"optionen", "\u2699"},
                {"tauschen", "\u21C4"}, {"gleich", "="},     {"plus", "+"},    {"multi", "\u00D7"},
-               {"divi", ":"},          {"hilfe", "?"},      {"rechnen", "\u21B5"}};
+               {"divi", ":"},          {"hilfe", "?"},      {"rechnen", "\u21B5"},
+               {"menue", "\u2261"}};
   QString text = QStringLiteral("?");
   for (const auto& m : marks)
     if (name == QLatin1String(m.name)) text = QString::fromUtf8(m.text);

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCursor>
 #include <QFontInfo>
 #include <QFrame>
 #include <QGuiApplication>
@@ -18,6 +19,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <set>
+#include <utility>
 
 #include "calculators/mens1Calc.h"
 #include "calculators/mens1drei.h"
@@ -249,6 +251,14 @@ void TFMain::BuildControls() {
   connect(sbDresiatz, &QToolButton::clicked, this, &TFMain::Dr1Click);
   sbRechner = speed("sbRechner", "rechner", {79, 4, 21, 20}, QStringLiteral("Taschenrechner"));
   connect(sbRechner, &QToolButton::clicked, this, &TFMain::Rechner1Click);
+  sbMenu = speed("sbMenu", "menue", {101, 4, 21, 20}, QStringLiteral("Hauptmenü (F10)"));
+  // By the mouse at the pointer, as the free background's click; otherwise under the button.
+  connect(sbMenu, &QToolButton::clicked, this, [this] {
+    if (const std::optional<QPoint> at = std::exchange(menuPressedAt_, std::nullopt))
+      PopupMain(*at);
+    else
+      PopupMainUnderButton();
+  });
   sbOptions = speed("sbOptions", "optionen", {123, 4, 21, 20}, QStringLiteral("Optionen"));
   connect(sbOptions, &QToolButton::clicked, this, &TFMain::Optionen1Click);
   SBExchange = speed("SBExchange", "tauschen", {166, 4, 21, 20}, QStringLiteral("Maßeinheiten vertauschen"));
@@ -549,6 +559,10 @@ bool TFMain::FormKeyPress(QKeyEvent* event) {
     Recalc();
     return true;
   }
+  if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::NoModifier) {
+    PopupMainUnderButton();
+    return true;
+  }
   if (text == QStringLiteral("v")) {
     BtnVonClick();
     return true;
@@ -571,10 +585,13 @@ bool TFMain::eventFilter(QObject* watched, QEvent* event) {
     }
     return false;
   }
+  if (watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this && AltAlone(event)) return true;
   if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
       static_cast<QWidget*>(watched)->window() == this) {
     if (FormKeyPress(static_cast<QKeyEvent*>(event))) return true;
   }
+  if (watched == sbMenu && event->type() == QEvent::MouseButtonPress)
+    menuPressedAt_ = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
   // The hint promises Ctrl-C on the result; a drop-down list of Qt does not copy by itself.
   if (watched == CbResult && event->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
@@ -590,15 +607,43 @@ bool TFMain::eventFilter(QObject* watched, QEvent* event) {
   const bool picture = watched == Image1 || watched == EdRoundFrom || watched == LbDiff || watched == EdRoundResult;
   if (picture && event->type() == QEvent::MouseButtonPress &&
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-    Image1Click();
+    PopupMain(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
   return QWidget::eventFilter(watched, event);
 }
 
 void TFMain::keyPressEvent(QKeyEvent* event) {
-  if (FormKeyPress(event)) return;
+  if (AltAlone(event) || FormKeyPress(event)) return;
   QWidget::keyPressEvent(event);
 }
 
+void TFMain::keyReleaseEvent(QKeyEvent* event) {
+  if (AltAlone(event)) return;
+  QWidget::keyReleaseEvent(event);
+}
+
+bool TFMain::AltAlone(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride: {  // Alt+letter may arrive as a shortcut only
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (key->isAutoRepeat()) return false;
+      altAlone_ = key->key() == Qt::Key_Alt && (key->modifiers() & ~Qt::AltModifier) == Qt::NoModifier;
+      return false;
+    }
+    case QEvent::KeyRelease: {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (key->isAutoRepeat() || key->key() != Qt::Key_Alt || !std::exchange(altAlone_, false)) return false;
+      PopupMainUnderButton();
+      return true;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::FocusOut:
+      altAlone_ = false;
+      return false;
+    default:
+      return false;
+  }
+}
 bool TFMain::event(QEvent* event) {
   if (event->type() == QEvent::ContextMenu) {
     // The form's own popup menu, where no control has one.
@@ -711,7 +756,7 @@ void TFMain::Hilfe2Click() { ShowHelpContents(); }
 
 void TFMain::TBNArea1DblClick() { ShowWindow(this); }
 
-void TFMain::Image1Click() { PopupMain(frameGeometry().topLeft()); }
+void TFMain::Image1Click() { PopupMainUnderButton(); }
 
 void TFMain::Info1Click() {
   if (App.FAbout) App.FAbout->ShowModalSplash();
@@ -719,6 +764,15 @@ void TFMain::Info1Click() {
 
 void TFMain::PopupMain(const QPoint& globalPos) { PopupMenu1->popup(globalPos); }
 void TFMain::PopupHelp(const QPoint& globalPos) { PopupMenu2->popup(globalPos); }
+
+void TFMain::PopupMainUnderButton() {
+  if (!isVisible()) {  // from the tray's menu: where the menus of the tray open
+    PopupMain(QCursor::pos());
+    return;
+  }
+  PopupMenu1->popup(sbMenu->mapToGlobal(QPoint(0, sbMenu->height())));
+  if (!PopupMenu1->actions().isEmpty()) PopupMenu1->setActiveAction(PopupMenu1->actions().first());
+}
 
 void TFMain::SaveAll() { SaveProgramState(); }
 

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <cstdint>
+#include <optional>
 
 #include "core/catalogue.h"
 #include "core/convert.h"
@@ -79,6 +80,7 @@ class TFMain : public TPlacedWindow<QWidget> {
   QToolButton* sbMessen = nullptr;
   QToolButton* sbDresiatz = nullptr;
   QToolButton* sbRechner = nullptr;
+  QToolButton* sbMenu = nullptr;  // the main menu, also on F10 and Alt alone
   QToolButton* sbOptions = nullptr;
   QToolButton* SBExchange = nullptr;
   QToolButton* SpEqual = nullptr;
@@ -143,6 +145,8 @@ class TFMain : public TPlacedWindow<QWidget> {
   // Pops a menu up at a screen point, as the other windows' free-area clicks do.
   void PopupMain(const QPoint& globalPos);
   void PopupHelp(const QPoint& globalPos);
+  // The main menu called by the keyboard: under its button, the first entry chosen.
+  void PopupMainUnderButton();
 
   // --- Handlers ------------------------------------------------------------------------
   void SBCalcClick();
@@ -192,12 +196,15 @@ class TFMain : public TPlacedWindow<QWidget> {
   bool eventFilter(QObject* watched, QEvent* event) override;
   bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:
   bool FormKeyPress(QKeyEvent* event);  // true: the key was used and is swallowed
+  // Alt pressed and released with nothing between opens the main menu; true: it did.
+  bool AltAlone(QEvent* event);
   void BuildControls();
   void BuildMenus();
   void ShowResult();
@@ -213,4 +220,7 @@ class TFMain : public TPlacedWindow<QWidget> {
   // the first showing), not back from a message box, a menu or another application.
   QPointer<QWidget> currentForm_;
   QPointer<QWidget> lastActive_;
+  bool altAlone_ = false;
+  // Where the menu button was last pressed by the mouse; unset for a click without one.
+  std::optional<QPoint> menuPressedAt_;
 };

@@ -151,6 +151,7 @@ class TestMainWindow : public QObject {
         {w_->sbMessen, {37, 4, 21, 20}, "Zeichnung vermessen"},
         {w_->sbDresiatz, {58, 4, 21, 20}, "Dreisatz"},
         {w_->sbRechner, {79, 4, 21, 20}, "Taschenrechner"},
+        {w_->sbMenu, {101, 4, 21, 20}, "Hauptmenü (F10)"},
         {w_->sbOptions, {123, 4, 21, 20}, "Optionen"},
         {w_->SBExchange, {166, 4, 21, 20}, "Maßeinheiten vertauschen"},
         {w_->SpEqual, {188, 4, 21, 20}, "Gleiche Kategorien"},
@@ -234,6 +235,60 @@ class TestMainWindow : public QObject {
     QCOMPARE(captions(w_->PopupMenu2),
              QStringList({"&Hilfe", "-", "&Funktionen", "&Optionen", "&Info", "-", "&Ende"}));
     QCOMPARE(w_->Hilfe1->shortcut(), QKeySequence(Qt::Key_F1));
+  }
+
+  // Fault: the main menu opened only on a click on the free background, and then at the
+  // window's corner. Called by the mouse it opens at the pointer, by a key under its button
+  // with the first entry chosen.
+  void mainMenuByButtonAndKeys() {
+    w_->move(200, 150);
+    w_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w_));
+    QMenu* menu = w_->PopupMenu1;
+    QVERIFY(w_->sbMenu->isVisible() && !w_->sbMenu->icon().isNull());
+    const QPoint underButton = w_->sbMenu->mapToGlobal(QPoint(0, w_->sbMenu->height()));
+    auto alt = [this](Qt::Key between) {
+      QTest::keyPress(w_->InputLine, Qt::Key_Alt, Qt::AltModifier);
+      if (between != Qt::Key_unknown) QTest::keyClick(w_->InputLine, between, Qt::AltModifier);
+      QTest::keyRelease(w_->InputLine, Qt::Key_Alt);
+    };
+    const struct {
+      const char* what;
+      std::function<void()> call;
+      std::optional<QPoint> at;  // none: the menu stays shut
+    } cases[] = {
+        {"button", [&] { QTest::mouseClick(w_->sbMenu, Qt::LeftButton, {}, QPoint(15, 12)); },
+         w_->sbMenu->mapToGlobal(QPoint(15, 12))},
+        {"background", [&] { QTest::mouseClick(w_->Image1, Qt::LeftButton, {}, QPoint(3, 50)); },
+         w_->Image1->mapToGlobal(QPoint(3, 50))},
+        {"F10", [&] { QTest::keyClick(w_->InputLine, Qt::Key_F10); }, underButton},
+        {"Alt alone", [&] { alt(Qt::Key_unknown); }, underButton},
+        {"Alt on the window", [&] {
+           QTest::keyPress(w_, Qt::Key_Alt, Qt::AltModifier);
+           QTest::keyRelease(w_, Qt::Key_Alt);
+         }, underButton},
+        {"Alt with a key", [&] { alt(Qt::Key_Q); }, std::nullopt},
+        {"Alt with a click", [&] {
+           QTest::keyPress(w_->InputLine, Qt::Key_Alt, Qt::AltModifier);
+           QTest::mouseClick(w_->InputLine, Qt::LeftButton, Qt::AltModifier);
+           QTest::keyRelease(w_->InputLine, Qt::Key_Alt);
+         }, std::nullopt},
+    };
+    for (const auto& c : cases) {
+      w_->activateWindow();
+      w_->InputLine->setFocus();
+      c.call();
+      if (!c.at) {
+        QVERIFY2(!menu->isVisible(), c.what);
+        continue;
+      }
+      QTRY_VERIFY2(menu->isVisible(), c.what);
+      QCOMPARE(menu->pos(), *c.at);
+      const bool byKey = c.at == underButton;
+      QCOMPARE(menu->activeAction() == w_->Konvertieren1, byKey);
+      menu->hide();
+      QTRY_VERIFY(!menu->isVisible());
+    }
   }
 
   void recalcConvertsAndKeepsHistory() {
