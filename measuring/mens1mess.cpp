@@ -417,6 +417,13 @@ void TFMessen::SetKindBoxBusy(bool busy) {
 }
 
 void TFMessen::StartLengthEntry(QChar digit) {
+  // The next mouse step would overwrite the length, and the calibration's redraw end the
+  // function where it stands: the entry waits until the function is done.
+  const uint32_t state = App.FPixel ? App.FPixel->Objects.FuncState : StateIdle;
+  if (state >= StateMoving && state <= StateScaling && state != StateTurnChosen && state != StateScaleChosen) {
+    ShowInfo("Länge erst danach");
+    return;
+  }
   entryPending_ = true;
   EdPixelEnter();
   EdResult->setText(QString(digit));
@@ -751,6 +758,8 @@ void StartMeasuring() {
   overlay->WatchDialog(App.FTree);
   overlay->WatchDialog(App.FOptions);
   if (overlay->isVisible()) {
+    // The converter called up meanwhile (tray, a second launch) would stand over the picture.
+    if (App.FMain) App.FMain->hide();
     overlay->raise();
     overlay->activateWindow();
     bar->show();

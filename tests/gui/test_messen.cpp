@@ -361,10 +361,38 @@ class TestMessen : public QObject {
     QVERIFY(g_messages.isEmpty());
   }
 
+  void noLengthEntryWhileAFunctionRuns() {
+    TFMessen* b = f_.B();
+    TFPixel* p = f_.P();
+    Line({100, 100}, {200, 100});
+    p->AllHigh1->trigger();
+    p->Verschieben1->trigger();
+    f_.Click(QPoint(100, 100));
+    QCOMPARE(f_.Objects().FuncState, uint32_t(StateMoving));
+    MeasuringFixture::Key(Qt::Key_5);
+    // Refused with a word: the keys stay on the picture, the move goes on.
+    QVERIFY(b->lbInfo->isVisible());
+    QVERIFY(b->lbInfo->text().contains("Länge"));
+    QVERIFY(QApplication::focusWidget() != b->EdResult);
+    f_.Move(QPoint(130, 140));
+    QCOMPARE(b->LabelMesswert->text(), QString("50.00"));
+    QCOMPARE(f_.Objects().FuncState, uint32_t(StateMoving));
+    f_.Press(QPoint(130, 140));
+    QCOMPARE(f_.Objects().FuncState, uint32_t(StateIdle));
+    QCOMPARE(b->EdFaktor->text(), QString("1"));
+    // Afterwards a digit begins the entry again.
+    MeasuringFixture::Key(Qt::Key_5);
+    QTRY_COMPARE(QApplication::focusWidget(), b->EdResult);
+    QCOMPARE(b->EdResult->text(), QString("5"));
+  }
+
   void secondStartOnlyBringsTheOverlayToTheFront() {
+    // The converter called up meanwhile (tray, a second launch) goes away again.
+    App.FMain->show();
     StartMeasuring();
     QCOMPARE(f_.Screen.Captures, 1);
-    QVERIFY(f_.P()->isVisible());
+    QVERIFY(f_.P()->isVisible() && f_.B()->isVisible());
+    QVERIFY(!App.FMain->isVisible());
   }
 
   void unitLabelsFollowTheChooser() {
