@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -632,6 +633,12 @@ bool TFMessen::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonDblClick && mouse->button() == Qt::LeftButton && watched == EdResult)
     Reported([this] { EdResultDblClick(); });
   return TForm::eventFilter(watched, event);
+}
+
+void TFMessen::keyPressEvent(QKeyEvent* event) {
+  // Keys a field leaves unused would go on to the parent: docked, that is the picture, whose
+  // cursor and functions they would move behind the entry.
+  event->accept();
 }
 
 void TFMessen::closeEvent(QCloseEvent* event) {
