@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QThread>
@@ -42,7 +43,11 @@ namespace {
 const QColor Silver(192, 192, 192);
 const QColor Teal(0, 128, 128);
 
-constexpr int BarHeight = 22;  // client height as designed
+constexpr int DesignHeight = 22;  // client height as designed, the least it gets
+// The fields' ground: light text on it reads at more than 4.5:1.
+const QColor FieldGround(48, 48, 48);
+// Laid over the bar's picture: the labels' light text stays readable on a white one.
+const QColor Veil(0, 0, 0, 166);
 constexpr int DesignWidth = 760;
 constexpr Qt::WindowFlags BarFlags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
 
@@ -96,10 +101,7 @@ std::string g_warnedUnit;
 TFMessen::TFMessen(QWidget* parent) : TForm(parent, BarFlags) {
   setObjectName(QStringLiteral("FMessen"));
   setWindowTitle(QStringLiteral("Messen"));
-  QFont f = font();
-  f.setPixelSize(11);
-  setFont(f);
-  resize(DesignWidth, BarHeight);
+  resize(DesignWidth, BarHeight());
   BuildControls();
   if (App.FMain) picture_ = App.FMain->Background();
   SetBackground(picture_);
@@ -144,7 +146,7 @@ void TFMessen::BuildControls() {
     const QPalette standard = QApplication::palette(e);
     e->SetBGOnFocus(standard.color(QPalette::Button));
     e->SetFGOnFocus(standard.color(QPalette::WindowText));
-    SetBackColour(e, Grey);
+    SetBackColour(e, FieldGround);
     SetTextColour(e, text);
     if (bold) SetBold(e);
     return e;
@@ -175,9 +177,8 @@ void TFMessen::BuildControls() {
   }
   LabelWinkel = clickLabel("LabelWinkel", QString(), {637, 3, 55, 16}, QStringLiteral("Winkel anzeigen (absolut/relativ)"));
   SetTextColour(LabelWinkel, PaleGreen);
-  QFont small = LabelWinkel->font();
-  small.setPixelSize(9);  // "350.00° (r)" fits the 55 pixels before "M"
-  LabelWinkel->setFont(small);
+  LabelWinkel->resize(LabelWinkel->fontMetrics().horizontalAdvance(QStringLiteral("350.00° (r)")) + 4,
+                      LabelWinkel->height());
   Panel1 = clickLabel("Panel1", QStringLiteral("M"), {692, 1, 18, 20}, QStringLiteral("Meßbild entfernen"));
   Panel1->setAlignment(Qt::AlignCenter);
   Panel1->setFrameShape(QFrame::Panel);
@@ -373,12 +374,16 @@ void TFMessen::Layout() {
   else if (App.FPixel && App.FPixel->Screen().Geometry.isValid()) area = App.FPixel->Screen().Geometry;
   else area = ScreenLayer().ScreenOf(App.FMain).Geometry;
   if (!area.isValid()) return;
-  setGeometry(area.left(), area.top() + area.height() - BarHeight - 8, std::max(area.width() - 8, 160), BarHeight);
+  const int h = BarHeight();
+  setGeometry(area.left(), area.top() + area.height() - h - 8, std::max(area.width() - 8, 160), h);
+  // Every control takes the bar's height less a pixel above and below.
+  for (QWidget* c : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (!c->isWindow()) c->setGeometry(c->x(), 1, c->width(), h - 2);
   const int w = width();
   Button2->move(w - 20, Button2->y());
   Button1->move(w - 40, Button1->y());
   Panel1->move(w - 60, Panel1->y());
-  LabelWinkel->move(w - 115, LabelWinkel->y());
+  LabelWinkel->move(Panel1->x() - LabelWinkel->width(), LabelWinkel->y());
   const int m = (LabelWinkel->x() + Label2->x()) / 2;
   Label4->move(m, Label4->y());
   EdZu->move(m + 10, EdZu->y());
@@ -388,6 +393,18 @@ void TFMessen::Layout() {
   // Scaled once here: the live values repaint the bar at every mouse step.
   if (!picture_.isNull() && Background().size() != size())
     SetBackground(picture_.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
+int TFMessen::BarHeight() {
+  // The default font's line, the fields' frames and a pixel above and below.
+  return std::max(DesignHeight, QFontMetrics(QApplication::font()).height() + 8);
+}
+
+void TFMessen::paintEvent(QPaintEvent* event) {
+  TForm::paintEvent(event);
+  if (Background().isNull()) return;
+  QPainter painter(this);
+  painter.fillRect(rect(), Veil);
 }
 
 void TFMessen::DockInto(QWidget* overlay) {

@@ -75,6 +75,8 @@ class TFMessen : public TForm {
   void ShowPanelState();
   // Places the bar along the overlay's bottom; the unit labels take the width that is left.
   void Layout();
+  // The default font's line height and padding, at least the 22 pixels of the design.
+  static int BarHeight();
   // The kind box's colour: pale green while a figure is under work.
   void SetKindBoxBusy(bool busy);
   // A digit typed on the overlay: the entry of a known length begins with it, counting as
@@ -114,6 +116,7 @@ class TFMessen : public TForm {
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
 
