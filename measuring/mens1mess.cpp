@@ -48,6 +48,8 @@ constexpr int DesignHeight = 22;  // client height as designed, the least it get
 const QColor FieldGround(48, 48, 48);
 // Laid over the bar's picture: the labels' light text stays readable on a white one.
 const QColor Veil(0, 0, 0, 166);
+// A control's place in the design, at the design's height.
+const char* const DesignPlace = "mensoldeDesignPlace";
 constexpr int DesignWidth = 760;
 constexpr Qt::WindowFlags BarFlags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
 
@@ -193,6 +195,7 @@ void TFMessen::BuildControls() {
   Button2->setGeometry(732, 1, 18, 20);
   Button2->setToolTip(QStringLiteral("Meßfenster schließen"));
   SetBold(Button2);
+  for (QWidget* c : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) c->setProperty(DesignPlace, c->geometry());
   // Space on a focused "C" would wipe every figure: the buttons take no focus, the bar
   // itself holds it while it is active.
   for (QWidget* w : {static_cast<QWidget*>(Panel1), static_cast<QWidget*>(Button1), static_cast<QWidget*>(Button2)})
@@ -376,19 +379,25 @@ void TFMessen::Layout() {
   if (!area.isValid()) return;
   const int h = BarHeight();
   setGeometry(area.left(), area.top() + area.height() - h - 8, std::max(area.width() - 8, 160), h);
-  // Every control takes the bar's height less a pixel above and below.
-  for (QWidget* c : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-    if (!c->isWindow()) c->setGeometry(c->x(), 1, c->width(), h - 2);
+  // A larger font widens the design's places as much as it raises the bar; every control
+  // takes the bar's height less a pixel above and below.
+  const double k = double(h) / DesignHeight;
+  const auto scaled = [k](int design) { return int(std::lround(design * k)); };
+  for (QWidget* c : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    const QRect design = c->property(DesignPlace).toRect();
+    if (!c->isWindow() && design.isValid())
+      c->setGeometry(scaled(design.x()), 1, c == LabelWinkel ? c->width() : scaled(design.width()), h - 2);
+  }
   const int w = width();
-  Button2->move(w - 20, Button2->y());
-  Button1->move(w - 40, Button1->y());
-  Panel1->move(w - 60, Panel1->y());
+  Button2->move(w - scaled(20), Button2->y());
+  Button1->move(w - scaled(40), Button1->y());
+  Panel1->move(w - scaled(60), Panel1->y());
   LabelWinkel->move(Panel1->x() - LabelWinkel->width(), LabelWinkel->y());
   const int m = (LabelWinkel->x() + Label2->x()) / 2;
   Label4->move(m, Label4->y());
-  EdZu->move(m + 10, EdZu->y());
+  EdZu->move(m + scaled(10), EdZu->y());
   LabelVon->resize(std::max(0, Label4->x() - LabelVon->x() - 5), LabelVon->height());
-  LabelZu->move(m + 65, LabelZu->y());
+  LabelZu->move(m + scaled(65), LabelZu->y());
   LabelZu->resize(std::max(0, LabelWinkel->x() - LabelZu->x() - 5), LabelZu->height());
   // Scaled once here: the live values repaint the bar at every mouse step.
   if (!picture_.isNull() && Background().size() != size())

@@ -111,6 +111,23 @@ class TestMessen : public QObject {
                qPrintable(e->objectName()));
   }
 
+  void barGrowsWithALargerFont() {
+    const QFont before = QApplication::font();
+    QFont big = before;
+    big.setPixelSize(20);
+    QApplication::setFont(big);
+    f_.Stop();
+    f_.Start();
+    TFMessen* b = f_.B();
+    Line({100, 100}, {400, 200});
+    QVERIFY(b->height() >= QFontMetrics(big).height() + 4);
+    // The numbers and the kinds fit their places.
+    for (QLabel* l : {b->LabelMesswert, b->LabelWinkel})
+      QVERIFY2(l->fontMetrics().horizontalAdvance(l->text()) <= l->contentsRect().width(), qPrintable(l->text()));
+    QVERIFY(b->EdResult->fontMetrics().horizontalAdvance(b->EdResult->text()) < b->EdResult->width());
+    QApplication::setFont(before);
+  }
+
   void valuesCalibrationAndUnits() {
     TFMessen* b = f_.B();
     App.FMain->ToIndex = MeasuringFixture::Unit("cm");
