@@ -20,7 +20,6 @@
 #include <charconv>
 #include <cmath>
 #include <memory>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -67,36 +66,6 @@ void SetBold(QWidget* w) {
   f.setBold(true);
   w->setFont(f);
 }
-
-// A warning of the conversion (a to-unit of factor 0) would come with every mouse move:
-// it is shown once for each to-unit.
-class OnceReporter : public Reporter {
- public:
-  OnceReporter(Reporter& next, std::set<std::string>& shown) : next_(next), shown_(shown) {}
-  void Warning(const std::string& text) override {
-    if (shown_.insert(text).second) next_.Warning(text);
-  }
-  void Error(const std::string& text) override { next_.Error(text); }
-
- private:
-  Reporter& next_;
-  std::set<std::string>& shown_;
-};
-
-// Restores the reporter in use when the conversion is done.
-class ReporterScope {
- public:
-  explicit ReporterScope(Reporter& replacement) : previous_(CurrentReporter()) { SetReporter(&replacement); }
-  ~ReporterScope() { SetReporter(&previous_); }
-  ReporterScope(const ReporterScope&) = delete;
-  ReporterScope& operator=(const ReporterScope&) = delete;
-
- private:
-  Reporter& previous_;
-};
-
-std::set<std::string> g_warned;
-std::string g_warnedUnit;
 
 }  // namespace
 
@@ -339,14 +308,17 @@ void TFMessen::ShowResults() {
   }
   EdResult->SetValueFloat(length);
   if (!main) return;
-  if (main->ToUnit.Name != g_warnedUnit) {
-    g_warnedUnit = main->ToUnit.Name;
-    g_warned.clear();
+  const TUnit& to = main->ToUnit;
+  if (to.Factor == 0) {
+    // What the conversion would warn at every mouse step comes once for each such to-unit;
+    // its answer stands as the conversion gives it.
+    if (std::exchange(warnedToUnit_, to.Name) != to.Name) CurrentReporter().Warning("Divisor = 0");
+    EdZu->SetValueFloat(1);
+    return;
   }
-  OnceReporter once(CurrentReporter(), g_warned);
+  warnedToUnit_.clear();
   try {
-    ReporterScope scope(once);
-    EdZu->SetValueFloat(Convert(main->FromUnit, main->ToUnit, length));
+    EdZu->SetValueFloat(Convert(main->FromUnit, to, length));
   } catch (const RangeError&) {
     EdZu->AssignText(InvalidText);
   }

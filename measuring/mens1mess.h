@@ -141,6 +141,7 @@ class TFMessen : public TForm {
   bool capturing_ = false;
   bool inExit_ = false;
   bool docked_ = false;
+  std::string warnedToUnit_;  // the to-unit of factor 0 whose warning was shown
 };
 
 // "&Messen": hides the program's windows, captures the screen that held the main window,
