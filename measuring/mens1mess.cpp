@@ -186,14 +186,18 @@ void TFMessen::BuildControls() {
       Reported([this, sender] { EndEntry(sender); });
     });
     e->installEventFilter(this);
-    connect(e, &TEditHL::OnEnter, this, [this](TEditHL* sender) { entered_ = sender; });
-    connect(e, &TEditHL::OnExit, this, [this](TEditHL* sender) {
-      if (entered_ == sender) entered_ = nullptr;
+    connect(e, &TEditHL::OnEnter, this, [this](TEditHL* sender) {
+      entry_ = Entry::InField;
+      entryField_ = sender;
     });
   }
-  connect(EdFaktor, &TEditHL::OnExit, this, [this](TEditHL*) { Reported([this] { EdFaktorExit(); }); });
-  connect(EdResult, &TEditHL::OnExit, this, [this](TEditHL*) { Reported([this] { EdResultExit(); }); });
-  connect(EdZu, &TEditHL::OnExit, this, [this](TEditHL*) { Reported([this] { EdResultExit(); }); });
+  connect(EdFaktor, &TEditHL::OnExit, this, [this](TEditHL* f) {
+    if (EntryEnds(f)) Reported([this] { EdFaktorExit(); });
+  });
+  for (TEditHL* e : {EdResult, EdZu})
+    connect(e, &TEditHL::OnExit, this, [this](TEditHL* f) {
+      if (EntryEnds(f)) Reported([this] { EdResultExit(); });
+    });
 }
 
 // --- Operations ----------------------------------------------------------------------------
@@ -423,7 +427,8 @@ void TFMessen::StartLengthEntry(QChar digit) {
     ShowInfo("Länge erst danach");
     return;
   }
-  entryPending_ = true;
+  entry_ = Entry::Begun;
+  entryField_ = EdResult;
   EdPixelEnter();
   EdResult->setText(QString(digit));
   EdResult->setCursorPosition(1);
@@ -442,9 +447,8 @@ void TFMessen::FormActivate() {
   Layout();
   StayOnTop();
   ShowPanelState();
-  if (entryPending_) {
+  if (entry_ == Entry::Begun) {
     // The activation asked for by a digit on the overlay: the entry goes on, untouched.
-    entryPending_ = false;
     EdResult->setFocus();
     return;
   }
@@ -465,23 +469,36 @@ void TFMessen::FormDeactivate() {
 }
 
 void TFMessen::EndEntry(TEditHL* field) {
-  const bool entered = entered_ == field;
   // Docked, the focus goes back to the picture the bar lies on.
   QWidget* away = docked_ ? parentWidget() : this;
   if (focusWidget() == field) away->setFocus(Qt::OtherFocusReason);
-  if (entered) {
-    // Without an active window no focus-out reaches the field; it leaves all the same.
-    QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
-    QCoreApplication::sendEvent(field, &out);
-    return;
-  }
+  // Without an active window no focus-out reaches the field; it leaves all the same.
+  field->Leave();
   // An entry begun on the overlay and ended before the bar became active: the field
   // never had the focus, its work is done here.
+  if (!EntryEnds(field)) return;
   field->Validate();
   if (field == EdFaktor)
     EdFaktorExit();
   else
     EdResultExit();
+}
+
+bool TFMessen::EntryEnds(TEditHL* field) {
+  if (entry_ == Entry::None || entryField_ != field) return false;
+  entry_ = Entry::None;
+  entryField_ = nullptr;
+  return true;
+}
+
+bool TFMessen::TakeOverlayKey(QKeyEvent* event) {
+  if (entry_ != Entry::Begun) return false;
+  QCoreApplication::sendEvent(EdResult, event);
+  return true;
+}
+
+void TFMessen::OverlayClicked() {
+  if (entry_ == Entry::Begun) EndEntry(EdResult);
 }
 
 bool TFMessen::FormCloseQuery() {
@@ -551,14 +568,6 @@ void TFMessen::EdZuClick() {
 }
 
 void TFMessen::EdResultExit() {
-  // Leaving the field by the focus this moves runs it once more: once is the calibration.
-  if (inExit_) return;
-  inExit_ = true;
-  struct Reset {
-    bool& flag;
-    ~Reset() { flag = false; }
-  } reset{inExit_};
-  entryPending_ = false;
   // Only a length typed in calibrates: a visit to the field must not turn a factor typed
   // before anything was measured into 1.
   if (EdResult->text() != EdResult->RememberedText()) {

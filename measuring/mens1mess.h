@@ -16,6 +16,7 @@
 #include "windows/formcommon.h"
 
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class TClickLabel;
@@ -82,7 +83,11 @@ class TFMessen : public TForm {
   // A digit typed on the overlay: the entry of a known length begins with it, counting as
   // typed. Until the bar is active, the overlay hands further keys of the entry on.
   void StartLengthEntry(QChar digit);
-  bool EntryPending() const { return entryPending_; }
+  bool EntryPending() const { return entry_ == Entry::Begun; }
+  // A key on the overlay: true when it belongs to an entry begun there, which takes it.
+  bool TakeOverlayKey(QKeyEvent* event);
+  // A click on the overlay ends an entry begun there, as leaving the bar would.
+  void OverlayClicked();
   // Tab on the overlay.
   void FocusFactor();
   // Where the compositor places windows (Wayland), the bar lies inside the full-screen
@@ -136,10 +141,14 @@ class TFMessen : public TForm {
   TUnit calibrationUnit_;   // the from-unit the factor was made in
   bool calibrated_ = false;  // a factor of 1 nobody chose means nothing in any unit
   QPixmap picture_;  // the background picture as the main window has it
-  TEditHL* entered_ = nullptr;  // the field that has the focus within the bar
-  bool entryPending_ = false;
+  // The entry of a length or factor, and the one field it is in. Begun: by a digit on the
+  // overlay, the keys still going there; InField: the field has the focus within the bar.
+  // The entry's work runs once, as it goes back to None.
+  enum class Entry { None, Begun, InField };
+  Entry entry_ = Entry::None;
+  TEditHL* entryField_ = nullptr;
+  bool EntryEnds(TEditHL* field);  // true for the call that ends it
   bool capturing_ = false;
-  bool inExit_ = false;
   bool docked_ = false;
   std::string warnedToUnit_;  // the to-unit of factor 0 whose warning was shown
 };
