@@ -87,7 +87,8 @@ class TestMessen : public QObject {
     TFMessen* b = f_.B();
     const QFontMetrics standard(QApplication::font());
     QVERIFY(b->height() >= standard.height() + 4);
-    for (QWidget* w : std::initializer_list<QWidget*>{b->LabelMesswert, b->EdFaktor, b->EdResult, b->EdZu, b->LabelWinkel}) {
+    const std::initializer_list<QWidget*> numbers{b->LabelMesswert, b->EdFaktor, b->EdResult, b->EdZu, b->LabelWinkel};
+    for (QWidget* w : numbers) {
       QCOMPARE(QFontInfo(w->font()).pixelSize(), QFontInfo(QApplication::font()).pixelSize());
       QVERIFY2(w->geometry().bottom() < b->height() && w->height() >= standard.height(), qPrintable(w->objectName()));
     }
@@ -95,7 +96,8 @@ class TestMessen : public QObject {
     b->SetAngleMode(1);
     b->CurAngle = 350;
     b->ShowAngle();
-    QVERIFY(b->LabelWinkel->fontMetrics().horizontalAdvance(b->LabelWinkel->text()) <= b->LabelWinkel->contentsRect().width());
+    const QLabel* angle = b->LabelWinkel;
+    QVERIFY(angle->fontMetrics().horizontalAdvance(angle->text()) <= angle->contentsRect().width());
 
     // Text on the bar against the bar's picture at its brightest: all white.
     QPixmap white(b->size());
