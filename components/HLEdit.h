@@ -73,6 +73,9 @@ class TEditHL : public QLineEdit {
   // Reads the text into the four values when the field is marked modified.
   // The mark is QLineEdit's modified flag: typing sets it, setText clears it.
   void Validate();
+  // Leaves an entered field as a focus-out would (colours back, value read, OnExit), also
+  // where no focus-out can come (no active window); nothing when it is not entered.
+  void Leave();
 
   // What Escape puts back.
   QString RememberedText() const { return remembered_; }
@@ -99,7 +102,6 @@ class TEditHL : public QLineEdit {
   void StoreAll(long double value);
   void SetProgramText(const QString& text, bool remember);
   void SetColors(const QColor& background, const QColor& foreground);
-  void Leave();
 
   TEditTypes editType_ = etString;
   QColor savedBackground_;

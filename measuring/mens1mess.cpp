@@ -7,10 +7,11 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QThread>
@@ -18,7 +19,6 @@
 #include <charconv>
 #include <cmath>
 #include <memory>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -41,7 +41,13 @@ namespace {
 const QColor Silver(192, 192, 192);
 const QColor Teal(0, 128, 128);
 
-constexpr int BarHeight = 22;  // client height as designed
+constexpr int DesignHeight = 22;  // client height as designed, the least it gets
+// The fields' ground: light text on it reads at more than 4.5:1.
+const QColor FieldGround(48, 48, 48);
+// Laid over the bar's picture: the labels' light text stays readable on a white one.
+const QColor Veil(0, 0, 0, 166);
+// A control's place in the design, at the design's height.
+const char* const DesignPlace = "mensoldeDesignPlace";
 constexpr int DesignWidth = 760;
 constexpr Qt::WindowFlags BarFlags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
 
@@ -60,45 +66,12 @@ void SetBold(QWidget* w) {
   w->setFont(f);
 }
 
-// A warning of the conversion (a to-unit of factor 0) would come with every mouse move:
-// it is shown once for each to-unit.
-class OnceReporter : public Reporter {
- public:
-  OnceReporter(Reporter& next, std::set<std::string>& shown) : next_(next), shown_(shown) {}
-  void Warning(const std::string& text) override {
-    if (shown_.insert(text).second) next_.Warning(text);
-  }
-  void Error(const std::string& text) override { next_.Error(text); }
-
- private:
-  Reporter& next_;
-  std::set<std::string>& shown_;
-};
-
-// Restores the reporter in use when the conversion is done.
-class ReporterScope {
- public:
-  explicit ReporterScope(Reporter& replacement) : previous_(CurrentReporter()) { SetReporter(&replacement); }
-  ~ReporterScope() { SetReporter(&previous_); }
-  ReporterScope(const ReporterScope&) = delete;
-  ReporterScope& operator=(const ReporterScope&) = delete;
-
- private:
-  Reporter& previous_;
-};
-
-std::set<std::string> g_warned;
-std::string g_warnedUnit;
-
 }  // namespace
 
 TFMessen::TFMessen(QWidget* parent) : TForm(parent, BarFlags) {
   setObjectName(QStringLiteral("FMessen"));
   setWindowTitle(QStringLiteral("Messen"));
-  QFont f = font();
-  f.setPixelSize(11);
-  setFont(f);
-  resize(DesignWidth, BarHeight);
+  resize(DesignWidth, BarHeight());
   BuildControls();
   if (App.FMain) picture_ = App.FMain->Background();
   SetBackground(picture_);
@@ -143,7 +116,7 @@ void TFMessen::BuildControls() {
     const QPalette standard = QApplication::palette(e);
     e->SetBGOnFocus(standard.color(QPalette::Button));
     e->SetFGOnFocus(standard.color(QPalette::WindowText));
-    SetBackColour(e, Grey);
+    SetBackColour(e, FieldGround);
     SetTextColour(e, text);
     if (bold) SetBold(e);
     return e;
@@ -174,9 +147,8 @@ void TFMessen::BuildControls() {
   }
   LabelWinkel = clickLabel("LabelWinkel", QString(), {637, 3, 55, 16}, QStringLiteral("Winkel anzeigen (absolut/relativ)"));
   SetTextColour(LabelWinkel, PaleGreen);
-  QFont small = LabelWinkel->font();
-  small.setPixelSize(9);  // "350.00° (r)" fits the 55 pixels before "M"
-  LabelWinkel->setFont(small);
+  LabelWinkel->resize(LabelWinkel->fontMetrics().horizontalAdvance(QStringLiteral("350.00° (r)")) + 4,
+                      LabelWinkel->height());
   Panel1 = clickLabel("Panel1", QStringLiteral("M"), {692, 1, 18, 20}, QStringLiteral("Meßbild entfernen"));
   Panel1->setAlignment(Qt::AlignCenter);
   Panel1->setFrameShape(QFrame::Panel);
@@ -191,6 +163,7 @@ void TFMessen::BuildControls() {
   Button2->setGeometry(732, 1, 18, 20);
   Button2->setToolTip(QStringLiteral("Meßfenster schließen"));
   SetBold(Button2);
+  for (QWidget* c : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) c->setProperty(DesignPlace, c->geometry());
   // Space on a focused "C" would wipe every figure: the buttons take no focus, the bar
   // itself holds it while it is active.
   for (QWidget* w : {static_cast<QWidget*>(Panel1), static_cast<QWidget*>(Button1), static_cast<QWidget*>(Button2)})
@@ -212,14 +185,18 @@ void TFMessen::BuildControls() {
       Reported([this, sender] { EndEntry(sender); });
     });
     e->installEventFilter(this);
-    connect(e, &TEditHL::OnEnter, this, [this](TEditHL* sender) { entered_ = sender; });
-    connect(e, &TEditHL::OnExit, this, [this](TEditHL* sender) {
-      if (entered_ == sender) entered_ = nullptr;
+    connect(e, &TEditHL::OnEnter, this, [this](TEditHL* sender) {
+      entry_ = Entry::InField;
+      entryField_ = sender;
     });
   }
-  connect(EdFaktor, &TEditHL::OnExit, this, [this](TEditHL*) { Reported([this] { EdFaktorExit(); }); });
-  connect(EdResult, &TEditHL::OnExit, this, [this](TEditHL*) { Reported([this] { EdResultExit(); }); });
-  connect(EdZu, &TEditHL::OnExit, this, [this](TEditHL*) { Reported([this] { EdResultExit(); }); });
+  connect(EdFaktor, &TEditHL::OnExit, this, [this](TEditHL* f) {
+    if (EntryEnds(f)) Reported([this] { EdFaktorExit(); });
+  });
+  for (TEditHL* e : {EdResult, EdZu})
+    connect(e, &TEditHL::OnExit, this, [this](TEditHL* f) {
+      if (EntryEnds(f)) Reported([this] { EdResultExit(); });
+    });
 }
 
 // --- Operations ----------------------------------------------------------------------------
@@ -334,14 +311,17 @@ void TFMessen::ShowResults() {
   }
   EdResult->SetValueFloat(length);
   if (!main) return;
-  if (main->ToUnit.Name != g_warnedUnit) {
-    g_warnedUnit = main->ToUnit.Name;
-    g_warned.clear();
+  const TUnit& to = main->ToUnit;
+  if (to.Factor == 0) {
+    // What the conversion would warn at every mouse step comes once for each such to-unit;
+    // its answer stands as the conversion gives it.
+    if (std::exchange(warnedToUnit_, to.Name) != to.Name) CurrentReporter().Warning("Divisor = 0");
+    EdZu->SetValueFloat(1);
+    return;
   }
-  OnceReporter once(CurrentReporter(), g_warned);
+  warnedToUnit_.clear();
   try {
-    ReporterScope scope(once);
-    EdZu->SetValueFloat(Convert(main->FromUnit, main->ToUnit, length));
+    EdZu->SetValueFloat(Convert(main->FromUnit, to, length));
   } catch (const RangeError&) {
     EdZu->AssignText(InvalidText);
   }
@@ -372,21 +352,43 @@ void TFMessen::Layout() {
   else if (App.FPixel && App.FPixel->Screen().Geometry.isValid()) area = App.FPixel->Screen().Geometry;
   else area = ScreenLayer().ScreenOf(App.FMain).Geometry;
   if (!area.isValid()) return;
-  setGeometry(area.left(), area.top() + area.height() - BarHeight - 8, std::max(area.width() - 8, 160), BarHeight);
+  const int h = BarHeight();
+  setGeometry(area.left(), area.top() + area.height() - h - 8, std::max(area.width() - 8, 160), h);
+  // A larger font widens the design's places as much as it raises the bar; every control
+  // takes the bar's height less a pixel above and below.
+  const double k = double(h) / DesignHeight;
+  const auto scaled = [k](int design) { return int(std::lround(design * k)); };
+  for (QWidget* c : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    const QRect design = c->property(DesignPlace).toRect();
+    if (!c->isWindow() && design.isValid())
+      c->setGeometry(scaled(design.x()), 1, c == LabelWinkel ? c->width() : scaled(design.width()), h - 2);
+  }
   const int w = width();
-  Button2->move(w - 20, Button2->y());
-  Button1->move(w - 40, Button1->y());
-  Panel1->move(w - 60, Panel1->y());
-  LabelWinkel->move(w - 115, LabelWinkel->y());
+  Button2->move(w - scaled(20), Button2->y());
+  Button1->move(w - scaled(40), Button1->y());
+  Panel1->move(w - scaled(60), Panel1->y());
+  LabelWinkel->move(Panel1->x() - LabelWinkel->width(), LabelWinkel->y());
   const int m = (LabelWinkel->x() + Label2->x()) / 2;
   Label4->move(m, Label4->y());
-  EdZu->move(m + 10, EdZu->y());
+  EdZu->move(m + scaled(10), EdZu->y());
   LabelVon->resize(std::max(0, Label4->x() - LabelVon->x() - 5), LabelVon->height());
-  LabelZu->move(m + 65, LabelZu->y());
+  LabelZu->move(m + scaled(65), LabelZu->y());
   LabelZu->resize(std::max(0, LabelWinkel->x() - LabelZu->x() - 5), LabelZu->height());
   // Scaled once here: the live values repaint the bar at every mouse step.
   if (!picture_.isNull() && Background().size() != size())
     SetBackground(picture_.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
+int TFMessen::BarHeight() {
+  // The default font's line, the fields' frames and a pixel above and below.
+  return std::max(DesignHeight, QFontMetrics(QApplication::font()).height() + 8);
+}
+
+void TFMessen::paintEvent(QPaintEvent* event) {
+  TForm::paintEvent(event);
+  if (Background().isNull()) return;
+  QPainter painter(this);
+  painter.fillRect(rect(), Veil);
 }
 
 void TFMessen::DockInto(QWidget* overlay) {
@@ -417,7 +419,15 @@ void TFMessen::SetKindBoxBusy(bool busy) {
 }
 
 void TFMessen::StartLengthEntry(QChar digit) {
-  entryPending_ = true;
+  // The next mouse step would overwrite the length, and the calibration's redraw end the
+  // function where it stands: the entry waits until the function is done.
+  const uint32_t state = App.FPixel ? App.FPixel->Objects.FuncState : StateIdle;
+  if (state >= StateMoving && state <= StateScaling && state != StateTurnChosen && state != StateScaleChosen) {
+    ShowInfo("Länge erst danach");
+    return;
+  }
+  entry_ = Entry::Begun;
+  entryField_ = EdResult;
   EdPixelEnter();
   EdResult->setText(QString(digit));
   EdResult->setCursorPosition(1);
@@ -436,9 +446,8 @@ void TFMessen::FormActivate() {
   Layout();
   StayOnTop();
   ShowPanelState();
-  if (entryPending_) {
+  if (entry_ == Entry::Begun) {
     // The activation asked for by a digit on the overlay: the entry goes on, untouched.
-    entryPending_ = false;
     EdResult->setFocus();
     return;
   }
@@ -459,23 +468,36 @@ void TFMessen::FormDeactivate() {
 }
 
 void TFMessen::EndEntry(TEditHL* field) {
-  const bool entered = entered_ == field;
   // Docked, the focus goes back to the picture the bar lies on.
   QWidget* away = docked_ ? parentWidget() : this;
   if (focusWidget() == field) away->setFocus(Qt::OtherFocusReason);
-  if (entered) {
-    // Without an active window no focus-out reaches the field; it leaves all the same.
-    QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
-    QCoreApplication::sendEvent(field, &out);
-    return;
-  }
+  // Without an active window no focus-out reaches the field; it leaves all the same.
+  field->Leave();
   // An entry begun on the overlay and ended before the bar became active: the field
   // never had the focus, its work is done here.
+  if (!EntryEnds(field)) return;
   field->Validate();
   if (field == EdFaktor)
     EdFaktorExit();
   else
     EdResultExit();
+}
+
+bool TFMessen::EntryEnds(TEditHL* field) {
+  if (entry_ == Entry::None || entryField_ != field) return false;
+  entry_ = Entry::None;
+  entryField_ = nullptr;
+  return true;
+}
+
+bool TFMessen::TakeOverlayKey(QKeyEvent* event) {
+  if (entry_ != Entry::Begun) return false;
+  QCoreApplication::sendEvent(EdResult, event);
+  return true;
+}
+
+void TFMessen::OverlayClicked() {
+  if (entry_ == Entry::Begun) EndEntry(EdResult);
 }
 
 bool TFMessen::FormCloseQuery() {
@@ -545,14 +567,6 @@ void TFMessen::EdZuClick() {
 }
 
 void TFMessen::EdResultExit() {
-  // Leaving the field by the focus this moves runs it once more: once is the calibration.
-  if (inExit_) return;
-  inExit_ = true;
-  struct Reset {
-    bool& flag;
-    ~Reset() { flag = false; }
-  } reset{inExit_};
-  entryPending_ = false;
   // Only a length typed in calibrates: a visit to the field must not turn a factor typed
   // before anything was measured into 1.
   if (EdResult->text() != EdResult->RememberedText()) {
@@ -625,6 +639,12 @@ bool TFMessen::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonDblClick && mouse->button() == Qt::LeftButton && watched == EdResult)
     Reported([this] { EdResultDblClick(); });
   return TForm::eventFilter(watched, event);
+}
+
+void TFMessen::keyPressEvent(QKeyEvent* event) {
+  // Keys a field leaves unused would go on to the parent: docked, that is the picture, whose
+  // cursor and functions they would move behind the entry.
+  event->accept();
 }
 
 void TFMessen::closeEvent(QCloseEvent* event) {
@@ -751,6 +771,8 @@ void StartMeasuring() {
   overlay->WatchDialog(App.FTree);
   overlay->WatchDialog(App.FOptions);
   if (overlay->isVisible()) {
+    // The converter called up meanwhile (tray, a second launch) would stand over the picture.
+    if (App.FMain) App.FMain->hide();
     overlay->raise();
     overlay->activateWindow();
     bar->show();

@@ -16,6 +16,7 @@
 #include "windows/formcommon.h"
 
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class TClickLabel;
@@ -75,12 +76,18 @@ class TFMessen : public TForm {
   void ShowPanelState();
   // Places the bar along the overlay's bottom; the unit labels take the width that is left.
   void Layout();
+  // The default font's line height and padding, at least the 22 pixels of the design.
+  static int BarHeight();
   // The kind box's colour: pale green while a figure is under work.
   void SetKindBoxBusy(bool busy);
   // A digit typed on the overlay: the entry of a known length begins with it, counting as
   // typed. Until the bar is active, the overlay hands further keys of the entry on.
   void StartLengthEntry(QChar digit);
-  bool EntryPending() const { return entryPending_; }
+  bool EntryPending() const { return entry_ == Entry::Begun; }
+  // A key on the overlay: true when it belongs to an entry begun there, which takes it.
+  bool TakeOverlayKey(QKeyEvent* event);
+  // A click on the overlay ends an entry begun there, as leaving the bar would.
+  void OverlayClicked();
   // Tab on the overlay.
   void FocusFactor();
   // Where the compositor places windows (Wayland), the bar lies inside the full-screen
@@ -113,6 +120,8 @@ class TFMessen : public TForm {
  protected:
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
 
@@ -132,11 +141,16 @@ class TFMessen : public TForm {
   TUnit calibrationUnit_;   // the from-unit the factor was made in
   bool calibrated_ = false;  // a factor of 1 nobody chose means nothing in any unit
   QPixmap picture_;  // the background picture as the main window has it
-  TEditHL* entered_ = nullptr;  // the field that has the focus within the bar
-  bool entryPending_ = false;
+  // The entry of a length or factor, and the one field it is in. Begun: by a digit on the
+  // overlay, the keys still going there; InField: the field has the focus within the bar.
+  // The entry's work runs once, as it goes back to None.
+  enum class Entry { None, Begun, InField };
+  Entry entry_ = Entry::None;
+  TEditHL* entryField_ = nullptr;
+  bool EntryEnds(TEditHL* field);  // true for the call that ends it
   bool capturing_ = false;
-  bool inExit_ = false;
   bool docked_ = false;
+  std::string warnedToUnit_;  // the to-unit of factor 0 whose warning was shown
 };
 
 // "&Messen": hides the program's windows, captures the screen that held the main window,

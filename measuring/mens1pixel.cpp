@@ -1075,8 +1075,7 @@ void TFPixel::mousePressEvent(QMouseEvent* event) {
   // Until the mouse really moves, the cursor keys' exact position is the place.
   const QPoint at = keyCursor_ ? keyCursorPos_ : ToImage(event->position());
   Reported([&] {
-    // A length entry begun here and not yet taken by the bar ends, as leaving the bar would.
-    if (App.FMessen && App.FMessen->EntryPending()) App.FMessen->FormDeactivate();
+    if (App.FMessen) App.FMessen->OverlayClicked();
     FormMouseDown(event->buttons(), event->modifiers(), at);
   });
 }
@@ -1101,12 +1100,7 @@ void TFPixel::mouseMoveEvent(QMouseEvent* event) {
 
 void TFPixel::keyPressEvent(QKeyEvent* event) {
   // A length entry begun on the overlay goes on in the bar even before the bar is active.
-  if (App.FMessen && App.FMessen->EntryPending()) {
-    QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(),
-                   static_cast<quint16>(event->count()));
-    QCoreApplication::sendEvent(App.FMessen->EdResult, &copy);
-    return;
-  }
+  if (App.FMessen && App.FMessen->TakeOverlayKey(event)) return;
   Reported([&] { FormKeyDown(event->key(), event->modifiers()); });
 }
 

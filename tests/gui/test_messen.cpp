@@ -25,6 +25,17 @@ void Focus(TEditHL* field) {
   field->setFocus();
 }
 
+// Relative luminance and contrast ratio as WCAG defines them.
+double Luminance(QColor c) {
+  const auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+  return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double Contrast(QColor a, QColor b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 void Retype(TEditHL* field, const QString& text) {
   Focus(field);
   field->selectAll();
@@ -70,6 +81,53 @@ class TestMessen : public QObject {
     QCOMPARE(b->EdZu->focusPolicy(), Qt::ClickFocus);
     // The bar stands above the overlay's bottom edge, across its width less 8 pixels.
     QCOMPARE(b->geometry(), QRect(0, 480 - 22 - 8, 640 - 8, 22));
+  }
+
+  void barReadsInTheDefaultFont() {
+    TFMessen* b = f_.B();
+    const QFontMetrics standard(QApplication::font());
+    QVERIFY(b->height() >= standard.height() + 4);
+    const std::initializer_list<QWidget*> numbers{b->LabelMesswert, b->EdFaktor, b->EdResult, b->EdZu, b->LabelWinkel};
+    for (QWidget* w : numbers) {
+      QCOMPARE(QFontInfo(w->font()).pixelSize(), QFontInfo(QApplication::font()).pixelSize());
+      QVERIFY2(w->geometry().bottom() < b->height() && w->height() >= standard.height(), qPrintable(w->objectName()));
+    }
+    // The angle fits its label in the default font.
+    b->SetAngleMode(1);
+    b->CurAngle = 350;
+    b->ShowAngle();
+    const QLabel* angle = b->LabelWinkel;
+    QVERIFY(angle->fontMetrics().horizontalAdvance(angle->text()) <= angle->contentsRect().width());
+
+    // Text on the bar against the bar's picture at its brightest: all white.
+    QPixmap white(b->size());
+    white.fill(Qt::white);
+    b->SetBackground(white);
+    const QColor behind = b->grab().toImage().pixelColor(0, 0);
+    QVERIFY(!b->childAt(0, 0));
+    for (QLabel* l : std::initializer_list<QLabel*>{b->LabelMesswert, b->LabelVon, b->LabelZu,
+                      b->LabelWinkel, b->Label1, b->Label2, b->Label4})
+      QVERIFY2(Contrast(l->palette().color(QPalette::WindowText), behind) >= 4.5, qPrintable(l->objectName()));
+    for (TEditHL* e : {b->EdFaktor, b->EdResult, b->EdZu})
+      QVERIFY2(Contrast(e->palette().color(QPalette::Text), e->palette().color(QPalette::Base)) >= 4.5,
+               qPrintable(e->objectName()));
+  }
+
+  void barGrowsWithALargerFont() {
+    const QFont before = QApplication::font();
+    QFont big = before;
+    big.setPixelSize(20);
+    QApplication::setFont(big);
+    f_.Stop();
+    f_.Start();
+    TFMessen* b = f_.B();
+    Line({100, 100}, {400, 200});
+    QVERIFY(b->height() >= QFontMetrics(big).height() + 4);
+    // The numbers and the kinds fit their places.
+    for (QLabel* l : {b->LabelMesswert, b->LabelWinkel})
+      QVERIFY2(l->fontMetrics().horizontalAdvance(l->text()) <= l->contentsRect().width(), qPrintable(l->text()));
+    QVERIFY(b->EdResult->fontMetrics().horizontalAdvance(b->EdResult->text()) < b->EdResult->width());
+    QApplication::setFont(before);
   }
 
   void valuesCalibrationAndUnits() {
@@ -361,10 +419,38 @@ class TestMessen : public QObject {
     QVERIFY(g_messages.isEmpty());
   }
 
+  void noLengthEntryWhileAFunctionRuns() {
+    TFMessen* b = f_.B();
+    TFPixel* p = f_.P();
+    Line({100, 100}, {200, 100});
+    p->AllHigh1->trigger();
+    p->Verschieben1->trigger();
+    f_.Click(QPoint(100, 100));
+    QCOMPARE(f_.Objects().FuncState, uint32_t(StateMoving));
+    MeasuringFixture::Key(Qt::Key_5);
+    // Refused with a word: the keys stay on the picture, the move goes on.
+    QVERIFY(b->lbInfo->isVisible());
+    QVERIFY(b->lbInfo->text().contains("Länge"));
+    QVERIFY(QApplication::focusWidget() != b->EdResult);
+    f_.Move(QPoint(130, 140));
+    QCOMPARE(b->LabelMesswert->text(), QString("50.00"));
+    QCOMPARE(f_.Objects().FuncState, uint32_t(StateMoving));
+    f_.Press(QPoint(130, 140));
+    QCOMPARE(f_.Objects().FuncState, uint32_t(StateIdle));
+    QCOMPARE(b->EdFaktor->text(), QString("1"));
+    // Afterwards a digit begins the entry again.
+    MeasuringFixture::Key(Qt::Key_5);
+    QTRY_COMPARE(QApplication::focusWidget(), b->EdResult);
+    QCOMPARE(b->EdResult->text(), QString("5"));
+  }
+
   void secondStartOnlyBringsTheOverlayToTheFront() {
+    // The converter called up meanwhile (tray, a second launch) goes away again.
+    App.FMain->show();
     StartMeasuring();
     QCOMPARE(f_.Screen.Captures, 1);
-    QVERIFY(f_.P()->isVisible());
+    QVERIFY(f_.P()->isVisible() && f_.B()->isVisible());
+    QVERIFY(!App.FMain->isVisible());
   }
 
   void unitLabelsFollowTheChooser() {
@@ -478,7 +564,7 @@ class TestMessen : public QObject {
     QCOMPARE(b->Button2->x(), w - 20);
     QCOMPARE(b->Button1->x(), w - 40);
     QCOMPARE(b->Panel1->x(), w - 60);
-    QCOMPARE(b->LabelWinkel->x(), w - 115);
+    QCOMPARE(b->LabelWinkel->x() + b->LabelWinkel->width(), w - 60);  // the angle ends at "M"
     const int m = (b->LabelWinkel->x() + b->Label2->x()) / 2;
     QCOMPARE(b->Label4->x(), m);
     QCOMPARE(b->EdZu->x(), m + 10);

@@ -79,6 +79,23 @@ class TestPixelWayland : public QObject {
     QVERIFY(f_.P()->Label1->text().contains("200.00"));
   }
 
+  void keysOfTheBarsFieldsStayInTheBar() {
+    TFMessen* b = f_.B();
+    f_.Move(QPoint(300, 300));
+    f_.B()->FocusFactor();
+    QTRY_COMPARE(QApplication::focusWidget(), b->EdFaktor);
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_Up, Qt::NoModifier}, {Qt::Key_Down, Qt::ControlModifier},
+                                         {Qt::Key_PageUp, Qt::NoModifier}, {Qt::Key_N, Qt::ShiftModifier},
+                                         {Qt::Key_F10, Qt::NoModifier}, {Qt::Key_F4, Qt::NoModifier}}) {
+      QTest::keyClick(b->EdFaktor, key, modifiers);
+      QCOMPARE(f_.P()->CursorImagePos(), QPoint(300, 300));
+      QVERIFY(!f_.P()->KeyCursorShown());
+      QCOMPARE(f_.Objects().Count(), 0);
+      QVERIFY(!f_.P()->Label1->isVisible());
+    }
+    QCOMPARE(QApplication::focusWidget(), b->EdFaktor);
+  }
+
   void barLiesInTheFullScreenOverlay() {
     TFPixel* p = f_.P();
     TFMessen* b = f_.B();
