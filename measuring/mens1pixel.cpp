@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -99,6 +100,20 @@ QString ChosenFile(QFileDialog* dialog) {
   if (dialog->exec() != QDialog::Accepted) return QString();
   return dialog->selectedFiles().value(0);
 }
+
+// Reading figures or joining them makes the list's next kind that of the last figure made;
+// the user's choice in the kind box stays what the next click builds.
+class TKeepNextKind {
+ public:
+  explicit TKeepNextKind(TObjList& list) : list_(list), kind_(list.NewKind) {}
+  ~TKeepNextKind() { list_.NewKind = kind_; }
+  TKeepNextKind(const TKeepNextKind&) = delete;
+  TKeepNextKind& operator=(const TKeepNextKind&) = delete;
+
+ private:
+  TObjList& list_;
+  uint8_t kind_;
+};
 
 }  // namespace
 
@@ -370,6 +385,7 @@ void TFPixel::LoadFigures() {
   // them, and cancelling it would take a loaded one.
   if (Objects.FuncState == StateBuilding) abbrechen1Click();
   KeepRunningEdit();
+  std::optional<TKeepNextKind> nextKind(std::in_place, Objects);
   const int32_t first = Objects.Count();
   const std::optional<TCalibration> calibration =
       App.FMessen ? std::optional<TCalibration>(App.FMessen->Calibration()) : std::nullopt;
@@ -378,6 +394,7 @@ void TFPixel::LoadFigures() {
   TCalibration kept;
   kept.Factor = 0;  // stays 0 when the file keeps none
   const TLoadResult result = ::LoadFigures(LocalName(name), Objects, report, &kept);
+  nextKind.reset();
   // The file's calibration serves its figures alone; figures already on the picture keep the
   // one they were measured in.
   bool drawn = false;  // taking a calibration draws every figure in it
@@ -428,6 +445,7 @@ void TFPixel::TakeRestoredFigures(TObjList& figures, const TCalibration& calibra
   if (Objects.FuncState == StateBuilding) abbrechen1Click();
   KeepRunningEdit();
   const int32_t first = Objects.Count();
+  TKeepNextKind nextKind(Objects);
   const std::optional<TCalibration> before =
       App.FMessen ? std::optional<TCalibration>(App.FMessen->Calibration()) : std::nullopt;
   std::vector<std::unique_ptr<TDrawObject>> taken;
@@ -459,6 +477,9 @@ void TFPixel::UpdateMenu() {
   Verschieben1->setChecked(s == StateMoveChosen || s == StateMoving);
   Drehen1->setChecked(s >= StateTurnChosen && s <= StateTurning);
   Skalieren1->setChecked(s >= StateScaleChosen && s <= StateScaling);
+  // The kind box shows what the next click builds.
+  if (App.FMessen && Objects.NewKind < App.FMessen->ObjBox1->count())
+    App.FMessen->ObjBox1->setCurrentIndex(Objects.NewKind);
 }
 
 void TFPixel::ReportSegment(TScreenPoint p0, TScreenPoint p1) {
@@ -529,13 +550,26 @@ void TFPixel::KeepRunningEdit() {
   if (history_.Editing() && history_.EndEdit(Objects)) emit FiguresChanged();
 }
 
+void TFPixel::CompleteRunningEdit() {
+  // The copies being moved carry a running state: left so, the next click would go into the
+  // last of them.
+  const uint32_t s = Objects.FuncState;
+  const bool running = s == StateMoving || s == StateTurnStart || s == StateTurning || s == StateScaleRef ||
+                       s == StateScaling;
+  if (running || history_.Editing()) ReDraw();
+}
+
 void TFPixel::Undo() { StepHistory(true); }
 
 void TFPixel::Redo() { StepHistory(false); }
 
 void TFPixel::StepHistory(bool back) {
   if (Objects.FuncState != StateIdle || history_.Editing()) abbrechen1Click();
-  const THistoryResult done = back ? history_.Undo(Objects) : history_.Redo(Objects);
+  THistoryResult done;
+  {
+    TKeepNextKind nextKind(Objects);
+    done = back ? history_.Undo(Objects) : history_.Redo(Objects);
+  }
   if (!done.Done) return;
   if (done.Calibration && App.FMessen)
     App.FMessen->SetCalibration(*done.Calibration);  // draws the figures again
@@ -665,7 +699,11 @@ void TFPixel::FormMouseDown(Qt::MouseButtons buttons, Qt::KeyboardModifiers modi
   }
   if (buttons == Qt::RightButton && modifiers == Qt::NoModifier) return;  // the menu opens
   int32_t x = at.x(), y = at.y();
-  if (Settings.AutoSnap || (modifiers == Qt::AltModifier && buttons == Qt::LeftButton)) {
+  // Many window managers take Alt+click for themselves (to move windows); Ctrl+Shift+click
+  // reaches the program everywhere.
+  const bool snapClick = buttons == Qt::LeftButton &&
+                         (modifiers == Qt::AltModifier || modifiers == (Qt::ControlModifier | Qt::ShiftModifier));
+  if (Settings.AutoSnap || snapClick) {
     if (Objects.Snap(x, y)) PlaceCursor(QPoint(x, y));
   }
   if (Objects.FuncState == StateIdle && modifiers == Qt::ControlModifier && buttons == Qt::LeftButton)
@@ -934,6 +972,7 @@ void TFPixel::CancelFigure() {
 }
 
 void TFPixel::MenuClick(QAction* item) {
+  CompleteRunningEdit();
   Objects.FuncState = item->property("tag").toUInt();
   UpdateMenu();
   Objects.InfoState();
@@ -945,6 +984,7 @@ void TFPixel::ObjekteKopieren1Click() {
 }
 
 void TFPixel::Markieren1Click() {
+  CompleteRunningEdit();
   Objects.FuncState = Objects.FuncState == StateIdle ? StateMarking : StateIdle;
   UpdateMenu();
 }
@@ -960,7 +1000,11 @@ void TFPixel::AllHigh1Click() {
 
 void TFPixel::Verbinden1Click() {
   KeepRunningEdit();
-  const bool changed = history_.JoinFigures(Objects);
+  bool changed = false;
+  {
+    TKeepNextKind nextKind(Objects);
+    changed = history_.JoinFigures(Objects);
+  }
   update();
   UpdateMenu();
   if (changed) emit FiguresChanged();

@@ -190,6 +190,9 @@ class TFPixel : public QWidget {
   // A move, turn or scale that something else ends (a redraw, a menu entry) stays where it
   // stands, as a step of its own.
   void KeepRunningEdit();
+  // The same, and every figure made ready again, for a menu entry that chooses what the
+  // next click does.
+  void CompleteRunningEdit();
   void MoveCursorTo(QPoint imagePos);  // PlaceCursor and the mouse move it causes
   bool CurrentHasTwoPoints() const;
   void SetKindBoxBusy(bool busy);
