@@ -251,15 +251,21 @@ void TFPixel::TakePicture(const QImage& picture) {
   spareCopy_.Wipe(imgLines_, imgScreen_);
   canvas_.SetImage(&imgLines_);
   canvas_.SetTextScale(screen_.Ratio);
-  canvas_.WipeBand();
+  canvas_.WipeBand();  // what is in hand is drawn anew on the new picture
 }
 
 void TFPixel::ClearScreen() {
   canvas_.EndBatch();
   spareCopy_.Wipe(imgLines_, imgScreen_);
-  canvas_.WipeBand();
+  WipeBandUnlessInHand();
   canvas_.TakeDirty();
   update();
+}
+
+void TFPixel::WipeBandUnlessInHand() {
+  // The next drag step erases what is in hand by drawing it again: on a wiped band that
+  // would draw it for good. The band lies apart from the picture and can stay.
+  if (Objects.FuncState != StateBuilding && !Objects.LeadLine) canvas_.WipeBand();
 }
 
 void TFPixel::DrawFigures() {
@@ -291,7 +297,7 @@ void TFPixel::ReDraw() {
 void TFPixel::RepaintDirty() {
   // A figure's last rubber band stays in the band when it is finished (its final drawing
   // covered it in the picture); with nothing in hand nothing will erase it.
-  if (Objects.FuncState != StateBuilding && !Objects.LeadLine) canvas_.WipeBand();
+  WipeBandUnlessInHand();
   const QRect dirty = canvas_.TakeDirty();
   if (!dirty.isEmpty()) update(ToLocal(dirty));
 }

@@ -183,6 +183,7 @@ class TFPixel : public QWidget {
   void BuildMenu();
   void TakePicture(const QImage& picture);
   void RepaintDirty();
+  void WipeBandUnlessInHand();
   void AfterClick();
   bool ReportInterCol(const TDrawObject& figure);
   void CancelFigure();  // the figure being built goes

@@ -111,6 +111,45 @@ class TestPixelOverlay : public QObject {
     QCOMPARE(NextBuilt(), int(KindSquare));
   }
 
+  // A new picture or a wiped one while figures are moved: the moved copies' old place is
+  // erased by drawing it again, which on a wiped band would draw it for good.
+  void bandOutlivesAWipeDuringAMove_data() {
+    QTest::addColumn<int>("wipe");
+    QTest::newRow("digit") << 0;
+    QTest::newRow("M twice") << 1;
+  }
+  void bandOutlivesAWipeDuringAMove() {
+    QFETCH(int, wipe);
+    TFPixel* p = f_.P();
+    Line({100, 100}, {200, 100});
+    f_.Click(QPoint(150, 100), Qt::ControlModifier);
+    p->Verschieben1->trigger();
+    f_.Click(QPoint(150, 100));
+    f_.Move(QPoint(150, 170));
+    if (wipe == 0) {
+      MeasuringFixture::Key(Qt::Key_5);  // the entry wipes the picture of its labels
+    } else {
+      QTest::mouseClick(App.FMessen->Panel1, Qt::LeftButton);
+      QTRY_VERIFY(!p->isVisible());
+      QTest::mouseClick(App.FMessen->Panel1, Qt::LeftButton);
+      QTRY_VERIFY(p->isVisible());
+    }
+    QCOMPARE(f_.Objects().FuncState, uint32_t(StateMoving));
+    f_.Move(QPoint(150, 250));
+    // Where the copy lay, the window shows the picture alone (but for the line from the
+    // move's start to the pointer, at x = 150).
+    const QImage shown = p->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage& picture = p->ImgLines();
+    int left = 0;
+    for (int x = 110; x <= 190; ++x)
+      if (std::abs(x - 150) > 3) left += shown.pixel(x, 170) != picture.pixel(x, 170);
+    QCOMPARE(left, 0);
+    // The copy where the pointer is now is shown.
+    int copy = 0;
+    for (int x = 110; x <= 190; ++x) copy += shown.pixel(x, 250) != picture.pixel(x, 250);
+    QVERIFY(copy > 0);
+  }
+
   // Ctrl+Shift+click snaps as Alt+click does, where the window manager keeps Alt+click.
   void ctrlShiftClickSnaps() {
     Line({100, 100}, {200, 100});
