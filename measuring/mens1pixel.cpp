@@ -303,9 +303,7 @@ void TFPixel::RepaintDirty() {
 }
 
 void TFPixel::ShowOverScreen() {
-  keyCursor_ = false;
-  mouseSeen_ = false;
-  pendingWarps_.clear();
+  pointer_.Reset();
   if (ScreenLayer().CanPlaceWindows()) {
     setGeometry(screen_.Geometry);
     show();
@@ -601,10 +599,7 @@ void TFPixel::WatchDialog(QWidget* dialog) {
 
 // --- Cursor ----------------------------------------------------------------------------------
 
-QPoint TFPixel::ToImage(QPointF local) const {
-  const qreal r = screen_.Ratio;
-  return QPoint(static_cast<int>(std::floor(local.x() * r + 0.5)), static_cast<int>(std::floor(local.y() * r + 0.5)));
-}
+QPoint TFPixel::ToImage(QPointF local) const { return TPointer::ToImage(local, screen_.Ratio); }
 
 QRect TFPixel::ToLocal(const QRect& imageRect) const {
   const qreal r = screen_.Ratio;
@@ -617,46 +612,18 @@ QRect TFPixel::ToLocal(const QRect& imageRect) const {
 }
 
 QPoint TFPixel::CursorImagePos() const {
-  if (keyCursor_) return keyCursorPos_;
-  if (!ScreenLayer().CanMoveCursor()) {
-    // What the platform says of the pointer here is no position on the picture (a window
-    // has no known place): the last mouse move, or the picture's middle before any.
-    return mouseSeen_ ? lastMouse_ : imgLines_.rect().center();
-  }
-  const QPoint pointer = ScreenLayer().CursorPos() - screen_.Geometry.topLeft();
-  const QPoint fromPointer = ToImage(QPointF(pointer));
-  // A mouse move with a fraction of a logical pixel (as some platforms give them) knows the
-  // device pixel, the pointer only the logical one. Where the pointer has gone on since
-  // (over the bar), it wins.
-  const int slack = static_cast<int>(std::ceil(screen_.Ratio));
-  if (mouseSeen_ && std::abs(lastMouse_.x() - fromPointer.x()) <= slack &&
-      std::abs(lastMouse_.y() - fromPointer.y()) <= slack)
-    return lastMouse_;
-  return fromPointer;
+  return pointer_.Position(ScreenLayer(), screen_, imgLines_.rect().center());
 }
 
 void TFPixel::PlaceCursor(QPoint imagePos) {
-  TScreenLayer& layer = ScreenLayer();
   // The place stays on the picture: the pointer stays on its screen, and the exact position
   // must not run off where the pointer stopped.
   if (!imgLines_.isNull())
     imagePos = QPoint(std::clamp(imagePos.x(), 0, imgLines_.width() - 1),
                       std::clamp(imagePos.y(), 0, imgLines_.height() - 1));
   if (KeyCursorShown()) update(KeyCursorArea());
-  keyCursor_ = true;
-  keyCursorPos_ = imagePos;
+  pointer_.Place(imagePos, ScreenLayer(), screen_);
   if (KeyCursorShown()) update(KeyCursorArea());
-  if (layer.CanMoveCursor()) {
-    const qreal r = screen_.Ratio;
-    const QPoint logical(qRound(imagePos.x() / r), qRound(imagePos.y() / r));
-    const QPoint global = screen_.Geometry.topLeft() + logical;
-    if (global != layer.CursorPos()) {
-      // The move this causes comes back as a mouse event; it is no move of the user's.
-      pendingWarps_.push_back(ToImage(QPointF(logical)));
-      if (pendingWarps_.size() > 32) pendingWarps_.erase(pendingWarps_.begin());
-      layer.SetCursorPos(global);
-    }
-  }
   UpdateLoupe();
 }
 
@@ -665,18 +632,18 @@ void TFPixel::MoveCursorTo(QPoint imagePos) {
   FormMouseMove(CursorImagePos());
 }
 
-bool TFPixel::KeyCursorShown() const { return keyCursor_ && !ScreenLayer().CanMoveCursor(); }
+bool TFPixel::KeyCursorShown() const { return pointer_.KeyPlaced() && !ScreenLayer().CanMoveCursor(); }
 
 QRect TFPixel::KeyCursorArea() const {
   const int arm = qCeil(KeyCursorArm * screen_.Ratio) + 1;
-  return ToLocal(QRect(keyCursorPos_ - QPoint(arm, arm), QSize(2 * arm + 1, 2 * arm + 1)));
+  return ToLocal(QRect(pointer_.KeyPos() - QPoint(arm, arm), QSize(2 * arm + 1, 2 * arm + 1)));
 }
 
 void TFPixel::DrawKeyCursor(QPainter& painter) const {
   // Four arms one device pixel wide, black on a white rim, so they show on any picture.
   const qreal r = screen_.Ratio;
   const int arm = qRound(KeyCursorArm * r), gap = qRound(KeyCursorGap * r), length = arm - gap + 1;
-  const int x = keyCursorPos_.x(), y = keyCursorPos_.y();
+  const int x = pointer_.KeyPos().x(), y = pointer_.KeyPos().y();
   const QRect arms[] = {
       {x - arm, y, length, 1}, {x + gap, y, length, 1}, {x, y - arm, 1, length}, {x, y + gap, 1, length}};
   painter.save();
@@ -1123,7 +1090,7 @@ void TFPixel::resizeEvent(QResizeEvent* event) {
 
 void TFPixel::mousePressEvent(QMouseEvent* event) {
   // Until the mouse really moves, the cursor keys' exact position is the place.
-  const QPoint at = keyCursor_ ? keyCursorPos_ : ToImage(event->position());
+  const QPoint at = pointer_.KeyPlaced() ? pointer_.KeyPos() : ToImage(event->position());
   Reported([&] {
     // A length entry begun here and not yet taken by the bar ends, as leaving the bar would.
     if (App.FMessen && App.FMessen->EntryPending()) App.FMessen->FormDeactivate();
@@ -1136,16 +1103,10 @@ void TFPixel::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event)
 
 void TFPixel::mouseMoveEvent(QMouseEvent* event) {
   const QPoint at = ToImage(event->position());
-  const auto echo = std::find(pendingWarps_.begin(), pendingWarps_.end(), at);
-  if (echo != pendingWarps_.end()) {
-    pendingWarps_.erase(pendingWarps_.begin(), echo + 1);
-    return;
-  }
-  pendingWarps_.clear();
-  if (KeyCursorShown()) update(KeyCursorArea());
-  keyCursor_ = false;
-  mouseSeen_ = true;
-  lastMouse_ = at;
+  const bool keyCursorShown = KeyCursorShown();
+  const QRect keyCursorArea = KeyCursorArea();
+  if (!pointer_.TakeMove(at)) return;
+  if (keyCursorShown) update(keyCursorArea);
   Reported([&] { FormMouseMove(at); });
 }
 

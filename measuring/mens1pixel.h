@@ -16,6 +16,7 @@
 #include "drawing/history.h"
 #include "drawing/objlist.h"
 #include "measuring/pictureexport.h"
+#include "measuring/pointer.h"
 #include "measuring/screenlayer.h"
 #include "measuring/sparecopy.h"
 #include "measuring/trackingcanvas.h"
@@ -208,12 +209,6 @@ class TFPixel : public QWidget {
   TTrackingCanvas canvas_;
   TScreenInfo screen_;
   TFigureHistory history_;
-  // The cursor set by keys, valid until a real mouse move; the pointer positions those
-  // moves went to (image pixels), whose echoes are not real moves.
-  bool keyCursor_ = false;
-  QPoint keyCursorPos_;
-  std::vector<QPoint> pendingWarps_;
-  bool mouseSeen_ = false;
-  QPoint lastMouse_;  // image pixels of the last real mouse move
+  TPointer pointer_;
   bool summaryShown_ = false;  // the bar shows an intercolumniation's class
 };
