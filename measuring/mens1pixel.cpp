@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -99,6 +100,20 @@ QString ChosenFile(QFileDialog* dialog) {
   if (dialog->exec() != QDialog::Accepted) return QString();
   return dialog->selectedFiles().value(0);
 }
+
+// Reading figures or joining them makes the list's next kind that of the last figure made;
+// the user's choice in the kind box stays what the next click builds.
+class TKeepNextKind {
+ public:
+  explicit TKeepNextKind(TObjList& list) : list_(list), kind_(list.NewKind) {}
+  ~TKeepNextKind() { list_.NewKind = kind_; }
+  TKeepNextKind(const TKeepNextKind&) = delete;
+  TKeepNextKind& operator=(const TKeepNextKind&) = delete;
+
+ private:
+  TObjList& list_;
+  uint8_t kind_;
+};
 
 }  // namespace
 
@@ -236,15 +251,21 @@ void TFPixel::TakePicture(const QImage& picture) {
   spareCopy_.Wipe(imgLines_, imgScreen_);
   canvas_.SetImage(&imgLines_);
   canvas_.SetTextScale(screen_.Ratio);
-  canvas_.WipeBand();
+  canvas_.WipeBand();  // what is in hand is drawn anew on the new picture
 }
 
 void TFPixel::ClearScreen() {
   canvas_.EndBatch();
   spareCopy_.Wipe(imgLines_, imgScreen_);
-  canvas_.WipeBand();
+  WipeBandUnlessInHand();
   canvas_.TakeDirty();
   update();
+}
+
+void TFPixel::WipeBandUnlessInHand() {
+  // The next drag step erases what is in hand by drawing it again: on a wiped band that
+  // would draw it for good. The band lies apart from the picture and can stay.
+  if (Objects.FuncState != StateBuilding && !Objects.LeadLine) canvas_.WipeBand();
 }
 
 void TFPixel::DrawFigures() {
@@ -276,15 +297,13 @@ void TFPixel::ReDraw() {
 void TFPixel::RepaintDirty() {
   // A figure's last rubber band stays in the band when it is finished (its final drawing
   // covered it in the picture); with nothing in hand nothing will erase it.
-  if (Objects.FuncState != StateBuilding && !Objects.LeadLine) canvas_.WipeBand();
+  WipeBandUnlessInHand();
   const QRect dirty = canvas_.TakeDirty();
   if (!dirty.isEmpty()) update(ToLocal(dirty));
 }
 
 void TFPixel::ShowOverScreen() {
-  keyCursor_ = false;
-  mouseSeen_ = false;
-  pendingWarps_.clear();
+  pointer_.Reset();
   if (ScreenLayer().CanPlaceWindows()) {
     setGeometry(screen_.Geometry);
     show();
@@ -370,6 +389,7 @@ void TFPixel::LoadFigures() {
   // them, and cancelling it would take a loaded one.
   if (Objects.FuncState == StateBuilding) abbrechen1Click();
   KeepRunningEdit();
+  std::optional<TKeepNextKind> nextKind(std::in_place, Objects);
   const int32_t first = Objects.Count();
   const std::optional<TCalibration> calibration =
       App.FMessen ? std::optional<TCalibration>(App.FMessen->Calibration()) : std::nullopt;
@@ -378,6 +398,7 @@ void TFPixel::LoadFigures() {
   TCalibration kept;
   kept.Factor = 0;  // stays 0 when the file keeps none
   const TLoadResult result = ::LoadFigures(LocalName(name), Objects, report, &kept);
+  nextKind.reset();
   // The file's calibration serves its figures alone; figures already on the picture keep the
   // one they were measured in.
   bool drawn = false;  // taking a calibration draws every figure in it
@@ -428,6 +449,7 @@ void TFPixel::TakeRestoredFigures(TObjList& figures, const TCalibration& calibra
   if (Objects.FuncState == StateBuilding) abbrechen1Click();
   KeepRunningEdit();
   const int32_t first = Objects.Count();
+  TKeepNextKind nextKind(Objects);
   const std::optional<TCalibration> before =
       App.FMessen ? std::optional<TCalibration>(App.FMessen->Calibration()) : std::nullopt;
   std::vector<std::unique_ptr<TDrawObject>> taken;
@@ -459,6 +481,9 @@ void TFPixel::UpdateMenu() {
   Verschieben1->setChecked(s == StateMoveChosen || s == StateMoving);
   Drehen1->setChecked(s >= StateTurnChosen && s <= StateTurning);
   Skalieren1->setChecked(s >= StateScaleChosen && s <= StateScaling);
+  // The kind box shows what the next click builds.
+  if (App.FMessen && Objects.NewKind < App.FMessen->ObjBox1->count())
+    App.FMessen->ObjBox1->setCurrentIndex(Objects.NewKind);
 }
 
 void TFPixel::ReportSegment(TScreenPoint p0, TScreenPoint p1) {
@@ -529,13 +554,26 @@ void TFPixel::KeepRunningEdit() {
   if (history_.Editing() && history_.EndEdit(Objects)) emit FiguresChanged();
 }
 
+void TFPixel::CompleteRunningEdit() {
+  // The copies being moved carry a running state: left so, the next click would go into the
+  // last of them.
+  const uint32_t s = Objects.FuncState;
+  const bool running = s == StateMoving || s == StateTurnStart || s == StateTurning || s == StateScaleRef ||
+                       s == StateScaling;
+  if (running || history_.Editing()) ReDraw();
+}
+
 void TFPixel::Undo() { StepHistory(true); }
 
 void TFPixel::Redo() { StepHistory(false); }
 
 void TFPixel::StepHistory(bool back) {
   if (Objects.FuncState != StateIdle || history_.Editing()) abbrechen1Click();
-  const THistoryResult done = back ? history_.Undo(Objects) : history_.Redo(Objects);
+  THistoryResult done;
+  {
+    TKeepNextKind nextKind(Objects);
+    done = back ? history_.Undo(Objects) : history_.Redo(Objects);
+  }
   if (!done.Done) return;
   if (done.Calibration && App.FMessen)
     App.FMessen->SetCalibration(*done.Calibration);  // draws the figures again
@@ -561,10 +599,7 @@ void TFPixel::WatchDialog(QWidget* dialog) {
 
 // --- Cursor ----------------------------------------------------------------------------------
 
-QPoint TFPixel::ToImage(QPointF local) const {
-  const qreal r = screen_.Ratio;
-  return QPoint(static_cast<int>(std::floor(local.x() * r + 0.5)), static_cast<int>(std::floor(local.y() * r + 0.5)));
-}
+QPoint TFPixel::ToImage(QPointF local) const { return TPointer::ToImage(local, screen_.Ratio); }
 
 QRect TFPixel::ToLocal(const QRect& imageRect) const {
   const qreal r = screen_.Ratio;
@@ -577,46 +612,18 @@ QRect TFPixel::ToLocal(const QRect& imageRect) const {
 }
 
 QPoint TFPixel::CursorImagePos() const {
-  if (keyCursor_) return keyCursorPos_;
-  if (!ScreenLayer().CanMoveCursor()) {
-    // What the platform says of the pointer here is no position on the picture (a window
-    // has no known place): the last mouse move, or the picture's middle before any.
-    return mouseSeen_ ? lastMouse_ : imgLines_.rect().center();
-  }
-  const QPoint pointer = ScreenLayer().CursorPos() - screen_.Geometry.topLeft();
-  const QPoint fromPointer = ToImage(QPointF(pointer));
-  // A mouse move with a fraction of a logical pixel (as some platforms give them) knows the
-  // device pixel, the pointer only the logical one. Where the pointer has gone on since
-  // (over the bar), it wins.
-  const int slack = static_cast<int>(std::ceil(screen_.Ratio));
-  if (mouseSeen_ && std::abs(lastMouse_.x() - fromPointer.x()) <= slack &&
-      std::abs(lastMouse_.y() - fromPointer.y()) <= slack)
-    return lastMouse_;
-  return fromPointer;
+  return pointer_.Position(ScreenLayer(), screen_, imgLines_.rect().center());
 }
 
 void TFPixel::PlaceCursor(QPoint imagePos) {
-  TScreenLayer& layer = ScreenLayer();
   // The place stays on the picture: the pointer stays on its screen, and the exact position
   // must not run off where the pointer stopped.
   if (!imgLines_.isNull())
     imagePos = QPoint(std::clamp(imagePos.x(), 0, imgLines_.width() - 1),
                       std::clamp(imagePos.y(), 0, imgLines_.height() - 1));
   if (KeyCursorShown()) update(KeyCursorArea());
-  keyCursor_ = true;
-  keyCursorPos_ = imagePos;
+  pointer_.Place(imagePos, ScreenLayer(), screen_);
   if (KeyCursorShown()) update(KeyCursorArea());
-  if (layer.CanMoveCursor()) {
-    const qreal r = screen_.Ratio;
-    const QPoint logical(qRound(imagePos.x() / r), qRound(imagePos.y() / r));
-    const QPoint global = screen_.Geometry.topLeft() + logical;
-    if (global != layer.CursorPos()) {
-      // The move this causes comes back as a mouse event; it is no move of the user's.
-      pendingWarps_.push_back(ToImage(QPointF(logical)));
-      if (pendingWarps_.size() > 32) pendingWarps_.erase(pendingWarps_.begin());
-      layer.SetCursorPos(global);
-    }
-  }
   UpdateLoupe();
 }
 
@@ -625,18 +632,18 @@ void TFPixel::MoveCursorTo(QPoint imagePos) {
   FormMouseMove(CursorImagePos());
 }
 
-bool TFPixel::KeyCursorShown() const { return keyCursor_ && !ScreenLayer().CanMoveCursor(); }
+bool TFPixel::KeyCursorShown() const { return pointer_.KeyPlaced() && !ScreenLayer().CanMoveCursor(); }
 
 QRect TFPixel::KeyCursorArea() const {
   const int arm = qCeil(KeyCursorArm * screen_.Ratio) + 1;
-  return ToLocal(QRect(keyCursorPos_ - QPoint(arm, arm), QSize(2 * arm + 1, 2 * arm + 1)));
+  return ToLocal(QRect(pointer_.KeyPos() - QPoint(arm, arm), QSize(2 * arm + 1, 2 * arm + 1)));
 }
 
 void TFPixel::DrawKeyCursor(QPainter& painter) const {
   // Four arms one device pixel wide, black on a white rim, so they show on any picture.
   const qreal r = screen_.Ratio;
   const int arm = qRound(KeyCursorArm * r), gap = qRound(KeyCursorGap * r), length = arm - gap + 1;
-  const int x = keyCursorPos_.x(), y = keyCursorPos_.y();
+  const int x = pointer_.KeyPos().x(), y = pointer_.KeyPos().y();
   const QRect arms[] = {
       {x - arm, y, length, 1}, {x + gap, y, length, 1}, {x, y - arm, 1, length}, {x, y + gap, 1, length}};
   painter.save();
@@ -665,7 +672,11 @@ void TFPixel::FormMouseDown(Qt::MouseButtons buttons, Qt::KeyboardModifiers modi
   }
   if (buttons == Qt::RightButton && modifiers == Qt::NoModifier) return;  // the menu opens
   int32_t x = at.x(), y = at.y();
-  if (Settings.AutoSnap || (modifiers == Qt::AltModifier && buttons == Qt::LeftButton)) {
+  // Many window managers take Alt+click for themselves (to move windows); Ctrl+Shift+click
+  // reaches the program everywhere.
+  const bool snapClick = buttons == Qt::LeftButton &&
+                         (modifiers == Qt::AltModifier || modifiers == (Qt::ControlModifier | Qt::ShiftModifier));
+  if (Settings.AutoSnap || snapClick) {
     if (Objects.Snap(x, y)) PlaceCursor(QPoint(x, y));
   }
   if (Objects.FuncState == StateIdle && modifiers == Qt::ControlModifier && buttons == Qt::LeftButton)
@@ -934,6 +945,7 @@ void TFPixel::CancelFigure() {
 }
 
 void TFPixel::MenuClick(QAction* item) {
+  CompleteRunningEdit();
   Objects.FuncState = item->property("tag").toUInt();
   UpdateMenu();
   Objects.InfoState();
@@ -945,6 +957,7 @@ void TFPixel::ObjekteKopieren1Click() {
 }
 
 void TFPixel::Markieren1Click() {
+  CompleteRunningEdit();
   Objects.FuncState = Objects.FuncState == StateIdle ? StateMarking : StateIdle;
   UpdateMenu();
 }
@@ -960,7 +973,11 @@ void TFPixel::AllHigh1Click() {
 
 void TFPixel::Verbinden1Click() {
   KeepRunningEdit();
-  const bool changed = history_.JoinFigures(Objects);
+  bool changed = false;
+  {
+    TKeepNextKind nextKind(Objects);
+    changed = history_.JoinFigures(Objects);
+  }
   update();
   UpdateMenu();
   if (changed) emit FiguresChanged();
@@ -1073,7 +1090,7 @@ void TFPixel::resizeEvent(QResizeEvent* event) {
 
 void TFPixel::mousePressEvent(QMouseEvent* event) {
   // Until the mouse really moves, the cursor keys' exact position is the place.
-  const QPoint at = keyCursor_ ? keyCursorPos_ : ToImage(event->position());
+  const QPoint at = pointer_.KeyPlaced() ? pointer_.KeyPos() : ToImage(event->position());
   Reported([&] {
     if (App.FMessen) App.FMessen->OverlayClicked();
     FormMouseDown(event->buttons(), event->modifiers(), at);
@@ -1085,16 +1102,10 @@ void TFPixel::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event)
 
 void TFPixel::mouseMoveEvent(QMouseEvent* event) {
   const QPoint at = ToImage(event->position());
-  const auto echo = std::find(pendingWarps_.begin(), pendingWarps_.end(), at);
-  if (echo != pendingWarps_.end()) {
-    pendingWarps_.erase(pendingWarps_.begin(), echo + 1);
-    return;
-  }
-  pendingWarps_.clear();
-  if (KeyCursorShown()) update(KeyCursorArea());
-  keyCursor_ = false;
-  mouseSeen_ = true;
-  lastMouse_ = at;
+  const bool keyCursorShown = KeyCursorShown();
+  const QRect keyCursorArea = KeyCursorArea();
+  if (!pointer_.TakeMove(at)) return;
+  if (keyCursorShown) update(keyCursorArea);
   Reported([&] { FormMouseMove(at); });
 }
 

@@ -16,6 +16,7 @@
 #include "drawing/history.h"
 #include "drawing/objlist.h"
 #include "measuring/pictureexport.h"
+#include "measuring/pointer.h"
 #include "measuring/screenlayer.h"
 #include "measuring/sparecopy.h"
 #include "measuring/trackingcanvas.h"
@@ -183,6 +184,7 @@ class TFPixel : public QWidget {
   void BuildMenu();
   void TakePicture(const QImage& picture);
   void RepaintDirty();
+  void WipeBandUnlessInHand();
   void AfterClick();
   bool ReportInterCol(const TDrawObject& figure);
   void CancelFigure();  // the figure being built goes
@@ -190,6 +192,9 @@ class TFPixel : public QWidget {
   // A move, turn or scale that something else ends (a redraw, a menu entry) stays where it
   // stands, as a step of its own.
   void KeepRunningEdit();
+  // The same, and every figure made ready again, for a menu entry that chooses what the
+  // next click does.
+  void CompleteRunningEdit();
   void MoveCursorTo(QPoint imagePos);  // PlaceCursor and the mouse move it causes
   bool CurrentHasTwoPoints() const;
   void SetKindBoxBusy(bool busy);
@@ -204,12 +209,6 @@ class TFPixel : public QWidget {
   TTrackingCanvas canvas_;
   TScreenInfo screen_;
   TFigureHistory history_;
-  // The cursor set by keys, valid until a real mouse move; the pointer positions those
-  // moves went to (image pixels), whose echoes are not real moves.
-  bool keyCursor_ = false;
-  QPoint keyCursorPos_;
-  std::vector<QPoint> pendingWarps_;
-  bool mouseSeen_ = false;
-  QPoint lastMouse_;  // image pixels of the last real mouse move
+  TPointer pointer_;
   bool summaryShown_ = false;  // the bar shows an intercolumniation's class
 };
