@@ -15,7 +15,9 @@
 #include <QPushButton>
 #include <QThread>
 #include <QWindow>
+#include <algorithm>
 #include <charconv>
+#include <initializer_list>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -108,6 +110,10 @@ TFMessen::TFMessen(QWidget* parent) : TForm(parent, BarFlags) {
   PixelDist = 0;
   for (int row = KindLine; row <= KindInterCol; ++row) ObjBox1->addItem(QString::fromUtf8(FigureClassRow(row)->Label));
   ObjBox1->setCurrentIndex(0);
+  // Room for the longest kind and, as far as known, the longest prompt in the bar's font.
+  lbInfo->setText(QStringLiteral("Vergleichsstrecke angeben"));
+  WidenKindRoom(std::max(ObjBox1->sizeHint().width(), lbInfo->sizeHint().width()));
+  lbInfo->clear();
   LabelMesswert->setText(QString::fromStdString(FixedText(PixelDist, 2)));
   InfoProc = [this](const std::string& text) { ShowInfo(text); };
   SetHelpContext(this, HelpContext::MeasureBar);
@@ -305,8 +311,21 @@ void TFMessen::ShowInfo(const std::string& text) {
     return;
   }
   lbInfo->setText(QString::fromStdString(text));
+  if (WidenKindRoom(lbInfo->sizeHint().width())) Layout();
   ObjBox1->hide();
   lbInfo->show();
+}
+
+bool TFMessen::WidenKindRoom(int needed) {
+  // The kind box and the prompt line share the bar's first room; the fields after it move
+  // along, so that "Interkolumnium" and "Neuen Winkel festlegen" are read whole.
+  const int grow = needed - ObjBox1->width();
+  if (grow <= 0) return false;
+  ObjBox1->resize(needed, ObjBox1->height());
+  lbInfo->resize(needed, lbInfo->height());
+  for (QWidget* w : std::initializer_list<QWidget*>{LabelMesswert, Label1, EdFaktor, Label2, EdResult, LabelVon})
+    w->move(w->x() + grow, w->y());
+  return true;
 }
 
 void TFMessen::ShowAngle() {

@@ -75,6 +75,8 @@ class TFMessen : public TForm {
   void ShowPanelState();
   // Places the bar along the overlay's bottom; the unit labels take the width that is left.
   void Layout();
+  // The kind box and the prompt line at least `needed` wide; true when they grew.
+  bool WidenKindRoom(int needed);
   // The kind box's colour: pale green while a figure is under work.
   void SetKindBoxBusy(bool busy);
   // A digit typed on the overlay: the entry of a known length begins with it, counting as
