@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTreeView>
 #include <algorithm>
@@ -36,6 +37,12 @@ void FitColumns(QTreeView* list) {
   for (int i = 1; i < header->count(); ++i)
     header->resizeSection(i, std::max({header->sectionSize(i), header->sectionSizeHint(i),
                                        view->sizeHintForColumn(i)}));
+  // The dialog widens to show the last column whole, as far as its screen allows.
+  QWidget* dialog = list->window();
+  const int missing = header->length() - list->viewport()->width();
+  if (missing <= 0 || !dialog->screen()) return;
+  const int width = std::min(dialog->width() + missing, dialog->screen()->availableGeometry().width());
+  if (width > dialog->width()) dialog->resize(width, dialog->height());
 }
 
 void KeepColumnsFitting(QFileDialog* dialog) {

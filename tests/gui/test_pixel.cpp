@@ -944,6 +944,8 @@ class TestPixel : public QObject {
           if (metrics.horizontalAdvance(text) + cellMargin > room) cut << text;
         }
       }
+      // The last column stands whole in the list, not behind its edge.
+      if (header->length() > list->viewport()->width()) cut << QStringLiteral("the list's right edge");
       dialog->reject();
     });
     p->Objekteladen1->trigger();
