@@ -52,6 +52,9 @@ const Setting kLoadOrder[] = {
     {"Beschriftung", Kind::Integer, FIELD(Beschriftung), &BeschriftungBounds},
     {"Legende", Kind::Boolean, FIELD(Legende)},
     {"LegendeDatum", Kind::Boolean, FIELD(LegendeDatum)},
+    {"OrdnerFiguren", Kind::Text, FIELD(OrdnerFiguren)},
+    {"OrdnerBilder", Kind::Text, FIELD(OrdnerBilder)},
+    {"OrdnerMesswerte", Kind::Text, FIELD(OrdnerMesswerte)},
 };
 
 #undef FIELD
@@ -62,6 +65,7 @@ const char* const kSaveOrder[] = {
     "BitmapLogo", "AutoSnap", "CopyObj", "Linienfarbe", "Markierungsfarbe", "Hintergrundfarbe", "Zahlenfarbe",
     "Transparent", "Bemasst", "SeitenProportion", "PunkteAnzeigen", "Diagonale", "DiagonaleZuerst",
     "KreisMitte", "Fill", "FillColor", "Beschriftung", "Legende", "LegendeDatum",
+    "OrdnerFiguren", "OrdnerBilder", "OrdnerMesswerte",
 };
 
 const Setting& ByName(const char* name) {

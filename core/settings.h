@@ -52,6 +52,11 @@ struct TSettings {
   int32_t Beschriftung = 0;         // "Beschriftung": labels 0 in a box (Kasten), 1 in the figure's colours
   bool Legende = true;              // "Legende": saved pictures carry their scale
   bool LegendeDatum = false;        // "LegendeDatum": and the date and their file name
+  // "OrdnerFiguren", "OrdnerBilder", "OrdnerMesswerte": the folder a file of that kind was last
+  // saved to or loaded from, where its dialog opens next; empty before the first.
+  std::string OrdnerFiguren;
+  std::string OrdnerBilder;
+  std::string OrdnerMesswerte;
 };
 
 // The program-wide settings, held for the whole run.

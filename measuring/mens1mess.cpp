@@ -16,7 +16,9 @@
 #include <QPushButton>
 #include <QThread>
 #include <QWindow>
+#include <algorithm>
 #include <charconv>
+#include <initializer_list>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -81,6 +83,10 @@ TFMessen::TFMessen(QWidget* parent) : TForm(parent, BarFlags) {
   PixelDist = 0;
   for (int row = KindLine; row <= KindInterCol; ++row) ObjBox1->addItem(QString::fromUtf8(FigureClassRow(row)->Label));
   ObjBox1->setCurrentIndex(0);
+  // Room for the longest kind and, as far as known, the longest prompt in the bar's font.
+  lbInfo->setText(QStringLiteral("Vergleichsstrecke angeben"));
+  WidenKindRoom(std::max(ObjBox1->sizeHint().width(), lbInfo->sizeHint().width()));
+  lbInfo->clear();
   LabelMesswert->setText(QString::fromStdString(FixedText(PixelDist, 2)));
   InfoProc = [this](const std::string& text) { ShowInfo(text); };
   SetHelpContext(this, HelpContext::MeasureBar);
@@ -282,8 +288,27 @@ void TFMessen::ShowInfo(const std::string& text) {
     return;
   }
   lbInfo->setText(QString::fromStdString(text));
+  if (WidenKindRoom(lbInfo->sizeHint().width())) Layout();
   ObjBox1->hide();
   lbInfo->show();
+}
+
+bool TFMessen::WidenKindRoom(int needed) {
+  if (needed <= kindRoom_) return false;
+  kindRoom_ = needed;
+  ApplyKindRoom();
+  return true;
+}
+
+void TFMessen::ApplyKindRoom() {
+  // The kind box and the prompt line share the bar's first room; the fields after it move
+  // along, so that "Interkolumnium" and "Neuen Winkel festlegen" are read whole.
+  const int grow = kindRoom_ - ObjBox1->width();
+  if (grow <= 0) return;
+  ObjBox1->resize(kindRoom_, ObjBox1->height());
+  lbInfo->resize(kindRoom_, lbInfo->height());
+  for (QWidget* w : std::initializer_list<QWidget*>{LabelMesswert, Label1, EdFaktor, Label2, EdResult, LabelVon})
+    w->move(w->x() + grow, w->y());
 }
 
 void TFMessen::ShowAngle() {
@@ -363,6 +388,7 @@ void TFMessen::Layout() {
     if (!c->isWindow() && design.isValid())
       c->setGeometry(scaled(design.x()), 1, c == LabelWinkel ? c->width() : scaled(design.width()), h - 2);
   }
+  ApplyKindRoom();
   const int w = width();
   Button2->move(w - scaled(20), Button2->y());
   Button1->move(w - scaled(40), Button1->y());

@@ -78,6 +78,9 @@ class TFMessen : public TForm {
   void Layout();
   // The default font's line height and padding, at least the 22 pixels of the design.
   static int BarHeight();
+  // The kind box and the prompt line at least `needed` wide, also after every layout; true
+  // when they grew.
+  bool WidenKindRoom(int needed);
   // The kind box's colour: pale green while a figure is under work.
   void SetKindBoxBusy(bool busy);
   // A digit typed on the overlay: the entry of a known length begins with it, counting as
@@ -137,6 +140,8 @@ class TFMessen : public TForm {
   void Calibrate(Real factor, const QString& typed);
   void ShowFactor(const QString& typed = QString());
 
+  void ApplyKindRoom();
+  int kindRoom_ = 0;  // what the longest kind or prompt needs
   TCalibration calibration_;
   TUnit calibrationUnit_;   // the from-unit the factor was made in
   bool calibrated_ = false;  // a factor of 1 nobody chose means nothing in any unit

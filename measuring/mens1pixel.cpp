@@ -33,6 +33,7 @@
 #include "drawing/compound.h"
 #include "drawing/figfile.h"
 #include "drawing/measureglobals.h"
+#include "measuring/filefolders.h"
 #include "measuring/loupe.h"
 #include "measuring/mens1mess.h"
 #include "measuring/pictureexport.h"
@@ -48,11 +49,10 @@
 
 namespace {
 
-const QString FigureFilter =
-    QStringLiteral("Text Files (*.txt);;Object Files (*.obj);;Ini Files (*.ini);;All Files (*)");
+const QString FigureFilter = QStringLiteral("Figurendateien (*.txt);;Alle Dateien (*)");
 // In the order of TPictureFormat.
-const QStringList ImageFilters = {QStringLiteral("PNG-Bild (*.png)"), QStringLiteral("BMP-Bild (*.bmp)"),
-                                  QStringLiteral("SVG-Grafik (*.svg)")};
+const QStringList ImageFilters = {QStringLiteral("PNG-Bilder (*.png)"), QStringLiteral("Bitmap-Bilder (*.bmp)"),
+                                  QStringLiteral("SVG-Grafiken (*.svg)")};
 const char* const ImageSuffixes[] = {"png", "bmp", "svg"};
 // The key cursor's arms, from its pixel, and the gap that leaves the pixel itself free;
 // logical pixels.
@@ -87,18 +87,20 @@ QString PropertiesHtml(const TDrawObject& figure) {
 }
 
 void PrepareDialog(QFileDialog* dialog, QFileDialog::AcceptMode mode, const QString& title, const QString& filter,
-                   const QString& file, const QString& suffix) {
+                   TFileKind kind, const QString& file, const QString& suffix) {
   dialog->setAcceptMode(mode);
   dialog->setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   dialog->setWindowTitle(title);
   dialog->setNameFilter(filter);
   dialog->setDefaultSuffix(suffix);
-  dialog->selectFile(file);
+  OpenIn(dialog, kind, file);
 }
 
-QString ChosenFile(QFileDialog* dialog) {
+QString ChosenFile(QFileDialog* dialog, TFileKind kind) {
   if (dialog->exec() != QDialog::Accepted) return QString();
-  return dialog->selectedFiles().value(0);
+  const QString file = dialog->selectedFiles().value(0);
+  RememberFolder(kind, file);
+  return file;
 }
 
 // Reading figures or joining them makes the list's next kind that of the last figure made;
@@ -165,7 +167,6 @@ QFileDialog* TFPixel::FileDialog(QFileDialog*& dialog, const char* name) {
   if (dialog) return dialog;
   dialog = new QFileDialog(this);
   dialog->setObjectName(QLatin1String(name));
-  dialog->setDirectory(QFileInfo(QDir::currentPath()).isWritable() ? QDir::currentPath() : QDir::homePath());
   return dialog;
 }
 
@@ -342,14 +343,15 @@ QString TFPixel::WriteImage(const QString& fileName, TPictureFormat format) {
 void TFPixel::SaveImage() {
   QFileDialog* dialog = SaveDialog1();
   PrepareDialog(dialog, QFileDialog::AcceptSave, QStringLiteral("Bildschirm als Grafikdatei speichern"),
-                ImageFilters.join(QStringLiteral(";;")), QStringLiteral("objects.png"), QStringLiteral("png"));
+                ImageFilters.join(QStringLiteral(";;")), TFileKind::Pictures, QStringLiteral("Bild.png"),
+                QStringLiteral("png"));
   dialog->selectNameFilter(ImageFilters[0]);
   // A name typed without an ending gets the chosen kind's.
   const QMetaObject::Connection suffix = connect(dialog, &QFileDialog::filterSelected, dialog, [dialog](const QString& f) {
     const qsizetype i = ImageFilters.indexOf(f);
     if (i >= 0) dialog->setDefaultSuffix(QLatin1String(ImageSuffixes[i]));
   });
-  const QString name = ChosenFile(dialog);
+  const QString name = ChosenFile(dialog, TFileKind::Pictures);
   const qsizetype chosen = std::max<qsizetype>(ImageFilters.indexOf(dialog->selectedNameFilter()), 0);
   disconnect(suffix);
   if (name.isEmpty()) return;
@@ -361,8 +363,8 @@ void TFPixel::SaveImage() {
 
 bool TFPixel::SaveFigures() {
   PrepareDialog(SaveDialog1(), QFileDialog::AcceptSave, QStringLiteral("Graphische Objekte speichern"), FigureFilter,
-                QStringLiteral("objects.txt"), QStringLiteral("txt"));
-  const QString name = ChosenFile(SaveDialog1());
+                TFileKind::Figures, QStringLiteral("Figuren.txt"), QStringLiteral("txt"));
+  const QString name = ChosenFile(SaveDialog1(), TFileKind::Figures);
   if (name.isEmpty()) return false;
   // The file keeps the calibration with the figures.
   const TCalibration calibration = App.FMessen ? App.FMessen->Calibration() : TCalibration{};
@@ -382,8 +384,8 @@ bool TFPixel::SaveFigures() {
 
 void TFPixel::LoadFigures() {
   PrepareDialog(OpenDialog1(), QFileDialog::AcceptOpen, QStringLiteral("Objekte laden"), FigureFilter,
-                QStringLiteral("objects.txt"), QStringLiteral("txt"));
-  const QString name = ChosenFile(OpenDialog1());
+                TFileKind::Figures, QStringLiteral("Figuren.txt"), QStringLiteral("txt"));
+  const QString name = ChosenFile(OpenDialog1(), TFileKind::Figures);
   if (name.isEmpty()) return;
   // The loaded figures become the list's last: a half-built one would stay "in hand" behind
   // them, and cancelling it would take a loaded one.

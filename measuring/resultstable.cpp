@@ -25,6 +25,7 @@
 #include "components/HLEdit.h"
 #include "core/textfile.h"
 #include "drawing/objlist.h"
+#include "measuring/filefolders.h"
 #include "windows/errorreport.h"
 #include "windows/formcommon.h"
 
@@ -415,16 +416,16 @@ QFileDialog* TResultsTable::CsvDialog() {
   csvDialog_->setFileMode(QFileDialog::AnyFile);
   csvDialog_->setNameFilter(QStringLiteral("CSV-Dateien (*.csv);;Alle Dateien (*)"));
   csvDialog_->setDefaultSuffix(QStringLiteral("csv"));
-  csvDialog_->setDirectory(QDir::currentPath());
-  csvDialog_->selectFile(QStringLiteral("messwerte.csv"));
   return csvDialog_;
 }
 
 void TResultsTable::BtnCsvClick() {
   QFileDialog* dialog = CsvDialog();
+  OpenIn(dialog, TFileKind::Measures, QStringLiteral("Messwerte.csv"));
   if (dialog->exec() != QDialog::Accepted) return;
   const QString name = dialog->selectedFiles().value(0);
   if (name.isEmpty()) return;
+  RememberFolder(TFileKind::Measures, name);
   const QString failure = SaveCsv(name);
   if (!failure.isEmpty())
     ShowMessage(MessageKind::Error, QStringLiteral("Fehler"),

@@ -2,7 +2,7 @@
 # Installs the Debian packages needed to build, run and test. Quick when all is there.
 set -eu
 PKGS="cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
-libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils python3 openbox trayer fonts-dejavu-core
+libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils python3 openbox trayer fonts-dejavu-core fonts-noto-core
 imagemagick qt6-translations-l10n"
 missing=""
 # The figures tests make a German locale from its sources to check that numbers keep ".".

@@ -51,6 +51,9 @@ TSettings Changed() {
   s.Beschriftung = 1;
   s.Legende = false;
   s.LegendeDatum = true;
+  s.OrdnerFiguren = "/home/anna/Grabungen/Fuß";
+  s.OrdnerBilder = "/mnt/c/Pläne \"neu\"";
+  s.OrdnerMesswerte = "relativ/Ordner";
   return s;
 }
 
@@ -77,7 +80,8 @@ std::vector<std::string> Describe(const TSettings& s) {
           "VonName " + (s.VonName ? "„" + *s.VonName + "“" : "none"),
           "ZuName " + (s.ZuName ? "„" + *s.ZuName + "“" : "none"),
           "Beschriftung " + std::to_string(s.Beschriftung), "Legende " + b(s.Legende),
-          "LegendeDatum " + b(s.LegendeDatum)};
+          "LegendeDatum " + b(s.LegendeDatum), "OrdnerFiguren " + s.OrdnerFiguren,
+          "OrdnerBilder " + s.OrdnerBilder, "OrdnerMesswerte " + s.OrdnerMesswerte};
 }
 
 // The settings of `a`, those of the listed indices (load order, from 0) from `b`.
@@ -190,7 +194,9 @@ TEST_F(SettingsTest, OneBadOrMissingValueCostsOnlyItself) {
       {"BitmapLogo as number", replaced("BitmapLogo", "dword:00000001"), {12}, true},
       {"FillColor missing", without("FillColor"), {27}, true},
       {"cut off in Zahlenfarbe", saved.substr(0, saved.find("\"Zahlenfarbe\"") + 9),
-       {18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 30, 31, 32}, true},
+       {18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 30, 31, 32, 33, 34, 35}, true},
+      {"OrdnerBilder missing", without("OrdnerBilder"), {34}, true},
+      {"OrdnerFiguren as number", replaced("OrdnerFiguren", "dword:00000001"), {33}, true},
   };
   for (const auto& c : cases) {
     Put(c.file);
@@ -240,6 +246,7 @@ TEST_F(SettingsTest, TextsLongerThanAnyFileNameAreRefusedAndNamed) {
   while (umlauts.size() <= MaxSettingText) umlauts += "ß";
   big.BitmapHG = umlauts;
   big.BitmapLogo = std::string(MaxSettingText, 'y');  // the longest that is taken
+  big.OrdnerMesswerte = std::string(MaxSettingText + 1, '/');
   Save(big);
   TSettings loaded;
   auto store = MakeRegFileStore(path_);
@@ -247,7 +254,10 @@ TEST_F(SettingsTest, TextsLongerThanAnyFileNameAreRefusedAndNamed) {
   EXPECT_EQ(loaded.BitmapHG, TSettings().BitmapHG);
   EXPECT_EQ(loaded.BitmapLogo, big.BitmapLogo);
   EXPECT_EQ(loaded.Zeilen, big.Zeilen);
-  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(loaded.OrdnerFiguren, big.OrdnerFiguren);
+  EXPECT_EQ(loaded.OrdnerMesswerte, "");
+  ASSERT_EQ(refused.size(), 2u);
+  EXPECT_NE(refused[1].find("„OrdnerMesswerte“"), std::string::npos) << refused[1];
   EXPECT_NE(refused[0].find("„BitmapHG“"), std::string::npos) << refused[0];
   EXPECT_NE(refused[0].find(std::to_string(umlauts.size()) + " Bytes"), std::string::npos) << refused[0];
   EXPECT_LT(refused[0].size(), 300u);  // the text itself is not quoted

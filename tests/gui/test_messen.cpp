@@ -1,10 +1,16 @@
 // The measure bar and the measuring cycle: values, angles, calibration, clearing, the "M"
 // panel, unit changes, the layout, closing, and captures that cannot serve.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QToolButton>
 #include <cmath>
 #include <stdexcept>
@@ -572,7 +578,8 @@ class TestMessen : public QObject {
     QCOMPARE(b->LabelVon->x() + b->LabelVon->width(), m - 5);
     QCOMPARE(b->LabelZu->x() + b->LabelZu->width(), b->LabelWinkel->x() - 5);
     QVERIFY(b->LabelVon->width() > narrow + 500);
-    QCOMPARE(b->EdResult->x(), 292);  // the left part keeps its places
+    // The left part keeps its places after the kind box, which is as wide as its texts need.
+    QCOMPARE(b->EdResult->x() - (b->ObjBox1->x() + b->ObjBox1->width()), 292 - 112);
   }
 
   void closingHidesOverlayAndBar() {
@@ -628,6 +635,54 @@ class TestMessen : public QObject {
     QCOMPARE(g_messages[0].caption, QString("Messen"));
     QVERIFY(g_messages[0].text.startsWith("Der Bildschirm kann nicht vermessen werden."));
     QVERIFY(g_messages[0].text.size() > 50);  // with the reason
+  }
+
+  // Every kind and every prompt is read whole in the bar, in either font the desktops ship,
+  // and the fields after the kind box keep clear of it.
+  void kindBoxAndPromptLineHoldTheirTexts_data() {
+    QTest::addColumn<QString>("fontFile");
+    QTest::newRow("DejaVu Sans") << "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    QTest::newRow("Noto Sans") << "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf";
+  }
+  void kindBoxAndPromptLineHoldTheirTexts() {
+    QFETCH(QString, fontFile);
+    const int id = QFontDatabase::addApplicationFont(fontFile);
+    if (id < 0) QSKIP("this font is not installed (fonts-dejavu-core, fonts-noto-core)");
+    const QString family = QFontDatabase::applicationFontFamilies(id).value(0);
+    const QFont old = QApplication::font();
+    const auto restore = qScopeGuard([old] { QApplication::setFont(old); });
+    QApplication::setFont(QFont(family));
+    f_.Stop();
+    f_.Start();
+    TFMessen* b = f_.B();
+    QCOMPARE(QFontInfo(b->ObjBox1->font()).family(), family);
+    QStringList cut;
+    QStyleOptionComboBox option;
+    option.initFrom(b->ObjBox1);
+    option.frame = true;
+    const QRect field =
+        b->ObjBox1->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, b->ObjBox1);
+    QVERIFY(b->ObjBox1->findText("Interkolumnium") >= 0);
+    for (int i = 0; i < b->ObjBox1->count(); ++i) {
+      const QString kind = b->ObjBox1->itemText(i);
+      // The style leaves a pixel either side of the text.
+      if (b->ObjBox1->fontMetrics().horizontalAdvance(kind) + 2 > field.width()) cut << kind;
+    }
+    for (const char* prompt : {"Anfangspunkt setzen", "Drehpunkt setzen", "Endwinkel festlegen", "Erste Strecke",
+                               "Höhe festlegen", "Neuen Winkel festlegen", "Nullpunkt setzen", "Seitenlänge festlegen",
+                               "Startwinkel angeben", "Säulenabstand", "Säulendurchmesser", "Vergleichsstrecke angeben",
+                               "Zielpunkt festlegen", "Zweite Strecke", "neue Länge festlegen"}) {
+      b->ShowInfo(prompt);
+      const int room = b->lbInfo->contentsRect().width() - 2 * b->lbInfo->margin() - std::max(b->lbInfo->indent(), 0);
+      if (b->lbInfo->fontMetrics().horizontalAdvance(QString::fromUtf8(prompt)) > room) cut << QString::fromUtf8(prompt);
+    }
+    b->ShowInfo("");
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(", ")));
+    // From left to right without overlap.
+    const QList<QWidget*> row = {b->lbInfo, b->LabelMesswert, b->Label1, b->EdFaktor, b->Label2, b->EdResult, b->LabelVon};
+    QCOMPARE(b->ObjBox1->geometry(), b->lbInfo->geometry());
+    for (int i = 1; i < row.size(); ++i)
+      QVERIFY2(row[i - 1]->geometry().right() < row[i]->x(), qPrintable(row[i]->objectName()));
   }
 };
 

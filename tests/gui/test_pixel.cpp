@@ -5,6 +5,13 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QLibraryInfo>
+#include <QScopeGuard>
+#include <QStyle>
+#include <QToolButton>
+#include <QTranslator>
+#include <QTreeView>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
@@ -767,7 +774,7 @@ class TestPixel : public QObject {
     MeasuringFixture::Key(Qt::Key_F2, Qt::ShiftModifier);
     QCOMPARE(p->SaveDialog1()->windowTitle(), QString("Bildschirm als Grafikdatei speichern"));
     QCOMPARE(p->SaveDialog1()->nameFilters(),
-             QStringList({"PNG-Bild (*.png)", "BMP-Bild (*.bmp)", "SVG-Grafik (*.svg)"}));
+             QStringList({"PNG-Bilder (*.png)", "Bitmap-Bilder (*.bmp)", "SVG-Grafiken (*.svg)"}));
     QCOMPARE(p->SaveDialog1()->defaultSuffix(), QString("png"));
     QCOMPARE(g_messages.size(), 1);
     QCOMPARE(g_messages[0].caption, QString("Fehler"));
@@ -806,6 +813,7 @@ class TestPixel : public QObject {
     AcceptNextDialog(p->OpenDialog1(), file);
     MeasuringFixture::Key(Qt::Key_F3);
     QCOMPARE(p->OpenDialog1()->windowTitle(), QString("Objekte laden"));
+    QCOMPARE(p->OpenDialog1()->nameFilters(), QStringList({"Figurendateien (*.txt)", "Alle Dateien (*)"}));
     QCOMPARE(f_.Objects().Count(), 1);
     QVERIFY(p->ImgLines() == drawn);  // drawn at once
     QVERIFY(g_messages.isEmpty());
@@ -830,6 +838,118 @@ class TestPixel : public QObject {
     QCOMPARE(f_.Objects().Count(), 2);
     QCOMPARE(g_messages.size(), 1);
     QCOMPARE(g_messages[0].text, QString("Die Datei ist keine Figurendatei."));
+  }
+
+  // Each kind of file opens where the last of its kind went, else in the documents, else at
+  // home; never among the program's own pictures in its folder.
+  void fileDialogsOpenWhereTheirKindWasLastUsed() {
+    TFPixel* p = f_.P();
+    const QByteArray oldHome = qgetenv("HOME");
+    const QString home = f_.Path("home");
+    QVERIFY(QDir().mkpath(home));
+    qputenv("HOME", home.toUtf8());
+    const auto restoreHome = qScopeGuard([oldHome] { qputenv("HOME", oldHome); });
+    struct Opened {
+      QString folder, name;
+    };
+    // Where the dialog stands and what it offers when it comes up; closed without a choice.
+    auto opened = [](QFileDialog* dialog, const std::function<void()>& open) {
+      Opened seen;
+      QTimer::singleShot(0, dialog, [dialog, &seen] {
+        seen.folder = dialog->directory().absolutePath();
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) seen.name = name->text();
+        dialog->reject();
+      });
+      open();
+      return seen;
+    };
+    auto figures = [&] { return opened(p->SaveDialog1(), [p] { p->Objektespeichern1->trigger(); }); };
+    auto loading = [&] { return opened(p->OpenDialog1(), [p] { p->Objekteladen1->trigger(); }); };
+    auto pictures = [&] { return opened(p->SaveDialog1(), [p] { p->Bildschirmspeichern1->trigger(); }); };
+
+    const Opened first = figures();
+    QCOMPARE(first.folder, home);
+    QVERIFY(first.folder != QDir::currentPath());
+    QCOMPARE(first.name, QString("Figuren.txt"));
+    QCOMPARE(pictures().name, QString("Bild.png"));
+    const QString documents = QDir(home).filePath("Documents");
+    QVERIFY(QDir().mkpath(documents));
+    QCOMPARE(loading().folder, documents);
+
+    f_.Click(QPoint(100, 100));
+    f_.Click(QPoint(200, 100));
+    const QString plans = f_.Path("plans"), shots = f_.Path("shots");
+    QVERIFY(QDir().mkpath(plans) && QDir().mkpath(shots));
+    AcceptNextDialog(p->SaveDialog1(), QDir(plans).filePath("Tempel.txt"));
+    p->Objektespeichern1->trigger();
+    QVERIFY(QFileInfo::exists(QDir(plans).filePath("Tempel.txt")));
+    QCOMPARE(QString::fromStdString(Settings.OrdnerFiguren), plans);
+    QCOMPARE(loading().folder, plans);  // saving and loading figures share their folder
+    QCOMPARE(pictures().folder, documents);
+    AcceptNextDialog(p->SaveDialog1(), QDir(shots).filePath("a.png"));
+    p->Bildschirmspeichern1->trigger();
+    QCOMPARE(pictures().folder, shots);
+    QCOMPARE(figures().folder, plans);
+    // A cancelled dialog forgets nothing; a folder gone since gives way to the documents.
+    QCOMPARE(QString::fromStdString(Settings.OrdnerFiguren), plans);
+    QVERIFY(QDir(plans).removeRecursively());
+    QCOMPARE(figures().folder, documents);
+  }
+
+  // Qt's own dialog in German: every heading and every entry of the file list fits its column.
+  void fileDialogColumnsHoldTheirTexts() {
+    auto* translator = new QTranslator(qApp);
+    if (!translator->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+      QSKIP("no German Qt texts on this system");
+    QCoreApplication::installTranslator(translator);
+    const auto removeTranslator = qScopeGuard([translator] {
+      QCoreApplication::removeTranslator(translator);
+      delete translator;
+    });
+    // A fresh dialog made in German, over a folder with a subfolder and a file.
+    f_.Stop();
+    f_.Start();
+    TFPixel* p = f_.P();
+    const QString folder = f_.Path("columns");
+    QVERIFY(QDir().mkpath(folder + "/Unterordner"));
+    QFile file(folder + "/Tempel mit langem Namen.txt");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    Settings.OrdnerFiguren = folder.toStdString();
+    QStringList cut;
+    QTimer::singleShot(0, p->OpenDialog1(), [p, &cut] {
+      QFileDialog* dialog = p->OpenDialog1();
+      auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+      if (!list) {
+        dialog->reject();
+        return;
+      }
+      // Detail view shows the columns that were cut.
+      if (auto* detail = dialog->findChild<QToolButton*>(QStringLiteral("detailModeButton"))) detail->click();
+      QTRY_VERIFY(list->model()->rowCount(list->rootIndex()) == 2);
+      QTest::qWait(0);
+      QHeaderView* header = list->header();
+      const QFontMetrics metrics(list->font());
+      // The room a cell's and a heading's text leave beside it, as the style draws them.
+      const int cellMargin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+      const int headingMargin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+      for (int column = 1; column < header->count(); ++column) {
+        if (header->isSectionHidden(column)) continue;
+        const int room = header->sectionSize(column);
+        const QString heading = header->model()->headerData(column, Qt::Horizontal).toString();
+        if (QFontMetrics(header->font()).horizontalAdvance(heading) + headingMargin > room) cut << heading;
+        for (int row = 0; row < 2; ++row) {
+          const QModelIndex cell = list->model()->index(row, column, list->rootIndex());
+          const QString text = cell.data().toString();
+          if (metrics.horizontalAdvance(text) + cellMargin > room) cut << text;
+        }
+      }
+      // The last column stands whole in the list, not behind its edge.
+      if (header->length() > list->viewport()->width()) cut << QStringLiteral("the list's right edge");
+      dialog->reject();
+    });
+    p->Objekteladen1->trigger();
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(", ")));
   }
 };
 

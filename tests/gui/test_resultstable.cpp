@@ -234,8 +234,17 @@ class TestResultsTable : public QObject {
     Line(50, "Pfeiler, \"Nord\"");
     Add(KindCircle, {{300, 300}, {300, 360}}, "Säule");
     const QString path = f_.Path("messwerte.csv");
+    // Offered in German, in the folder the last measures went to.
+    Settings.OrdnerMesswerte = f_.Path("").toStdString();
+    QString offered, folder;
+    QTimer::singleShot(0, T()->CsvDialog(), [this, &offered, &folder] {
+      folder = T()->CsvDialog()->directory().absolutePath();
+      if (auto* name = T()->CsvDialog()->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) offered = name->text();
+    });
     AcceptNextDialog(T()->CsvDialog(), path);
     QTest::mouseClick(T()->BtnCsv, Qt::LeftButton);
+    QCOMPARE(offered, QString("Messwerte.csv"));
+    QCOMPARE(folder, QFileInfo(path).absolutePath());
     const QByteArray written = Contents(path);
     const auto rows = ParseCsv(written.toStdString());
     QVERIFY2(rows, written.constData());
@@ -258,6 +267,7 @@ class TestResultsTable : public QObject {
     // No such folder: the user is told.
     AcceptNextDialog(T()->CsvDialog(), f_.Path("fehlt/messwerte.csv"));
     QTest::mouseClick(T()->BtnCsv, Qt::LeftButton);
+    QCOMPARE(QString::fromStdString(Settings.OrdnerMesswerte), f_.Path(""));  // no folder to remember
     QCOMPARE(g_messages.size(), 1);
     QCOMPARE(g_messages[0].kind, MessageKind::Error);
     QCOMPARE(g_messages[0].text, "Die Messwerte wurden nicht gespeichert: " + f_.Path("fehlt/messwerte.csv") +
