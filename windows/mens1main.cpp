@@ -585,7 +585,6 @@ bool TFMain::eventFilter(QObject* watched, QEvent* event) {
     }
     return false;
   }
-  if (watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this && AltAlone(event)) return true;
   if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
       static_cast<QWidget*>(watched)->window() == this) {
     if (FormKeyPress(static_cast<QKeyEvent*>(event))) return true;
@@ -612,38 +611,10 @@ bool TFMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFMain::keyPressEvent(QKeyEvent* event) {
-  if (AltAlone(event) || FormKeyPress(event)) return;
+  if (FormKeyPress(event)) return;
   QWidget::keyPressEvent(event);
 }
 
-void TFMain::keyReleaseEvent(QKeyEvent* event) {
-  if (AltAlone(event)) return;
-  QWidget::keyReleaseEvent(event);
-}
-
-bool TFMain::AltAlone(QEvent* event) {
-  switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::ShortcutOverride: {  // Alt+letter may arrive as a shortcut only
-      auto* key = static_cast<QKeyEvent*>(event);
-      if (key->isAutoRepeat()) return false;
-      altAlone_ = key->key() == Qt::Key_Alt && (key->modifiers() & ~Qt::AltModifier) == Qt::NoModifier;
-      return false;
-    }
-    case QEvent::KeyRelease: {
-      auto* key = static_cast<QKeyEvent*>(event);
-      if (key->isAutoRepeat() || key->key() != Qt::Key_Alt || !std::exchange(altAlone_, false)) return false;
-      PopupMainUnderButton();
-      return true;
-    }
-    case QEvent::MouseButtonPress:
-    case QEvent::FocusOut:
-      altAlone_ = false;
-      return false;
-    default:
-      return false;
-  }
-}
 bool TFMain::event(QEvent* event) {
   if (event->type() == QEvent::ContextMenu) {
     // The form's own popup menu, where no control has one.

@@ -196,15 +196,12 @@ class TFMain : public TPlacedWindow<QWidget> {
   bool eventFilter(QObject* watched, QEvent* event) override;
   bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
-  void keyReleaseEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:
   bool FormKeyPress(QKeyEvent* event);  // true: the key was used and is swallowed
-  // Alt pressed and released with nothing between opens the main menu; true: it did.
-  bool AltAlone(QEvent* event);
   void BuildControls();
   void BuildMenus();
   void ShowResult();
@@ -220,7 +217,6 @@ class TFMain : public TPlacedWindow<QWidget> {
   // the first showing), not back from a message box, a menu or another application.
   QPointer<QWidget> currentForm_;
   QPointer<QWidget> lastActive_;
-  bool altAlone_ = false;
   // Where the menu button was last pressed by the mouse; unset for a click without one.
   std::optional<QPoint> menuPressedAt_;
 };

@@ -71,7 +71,8 @@ xdotool key ctrl+a ctrl+c
 wait_for 10 test "$(clipboard)" = 3 || fail "the input line did not copy its value"
 
 # The close box (openbox closes the active window on Alt+F4) only hides the main window.
-xdotool windowactivate --sync "$main"
+# The keys go where the window manager sees the window focused, not only active.
+focus_on "$main" || fail "the main window did not get the keyboard before Alt+F4"
 xdotool key alt+F4
 wait_for 10 test "$(count_visible '^Mensolde$')" -eq 0 || fail "the close box did not hide the main window"
 wait_for 10 grep -q '"FMain.Left"=dword:' "$store" || fail "closing did not save the settings"

@@ -262,17 +262,9 @@ class TestMainWindow : public QObject {
         {"background", [&] { QTest::mouseClick(w_->Image1, Qt::LeftButton, {}, QPoint(3, 50)); },
          w_->Image1->mapToGlobal(QPoint(3, 50))},
         {"F10", [&] { QTest::keyClick(w_->InputLine, Qt::Key_F10); }, underButton},
-        {"Alt alone", [&] { alt(Qt::Key_unknown); }, underButton},
-        {"Alt on the window", [&] {
-           QTest::keyPress(w_, Qt::Key_Alt, Qt::AltModifier);
-           QTest::keyRelease(w_, Qt::Key_Alt);
-         }, underButton},
-        {"Alt with a key", [&] { alt(Qt::Key_Q); }, std::nullopt},
-        {"Alt with a click", [&] {
-           QTest::keyPress(w_->InputLine, Qt::Key_Alt, Qt::AltModifier);
-           QTest::mouseClick(w_->InputLine, Qt::LeftButton, Qt::AltModifier);
-           QTest::keyRelease(w_->InputLine, Qt::Key_Alt);
-         }, std::nullopt},
+        // Window managers take Alt with a key (Alt+F4, Alt+Tab) and leave the program only the
+        // Alt key itself: Alt alone opens nothing, or a closed window would bring its menu.
+        {"Alt alone", [&] { alt(Qt::Key_unknown); }, std::nullopt},
     };
     for (const auto& c : cases) {
       w_->activateWindow();
