@@ -927,25 +927,31 @@ class TestPixel : public QObject {
       // Detail view shows the columns that were cut.
       if (auto* detail = dialog->findChild<QToolButton*>(QStringLiteral("detailModeButton"))) detail->click();
       QTRY_VERIFY(list->model()->rowCount(list->rootIndex()) == 2);
-      QTest::qWait(0);
-      QHeaderView* header = list->header();
-      const QFontMetrics metrics(list->font());
-      // The room a cell's and a heading's text leave beside it, as the style draws them.
-      const int cellMargin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
-      const int headingMargin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-      for (int column = 1; column < header->count(); ++column) {
-        if (header->isSectionHidden(column)) continue;
-        const int room = header->sectionSize(column);
-        const QString heading = header->model()->headerData(column, Qt::Horizontal).toString();
-        if (QFontMetrics(header->font()).horizontalAdvance(heading) + headingMargin > room) cut << heading;
-        for (int row = 0; row < 2; ++row) {
-          const QModelIndex cell = list->model()->index(row, column, list->rootIndex());
-          const QString text = cell.data().toString();
-          if (metrics.horizontalAdvance(text) + cellMargin > room) cut << text;
+      // The columns grow once the folder is loaded, which the model says after its rows.
+      const auto cutTexts = [list] {
+        QStringList found;
+        QHeaderView* header = list->header();
+        const QFontMetrics metrics(list->font());
+        // The room a cell's and a heading's text leave beside it, as the style draws them.
+        const int cellMargin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+        const int headingMargin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        for (int column = 1; column < header->count(); ++column) {
+          if (header->isSectionHidden(column)) continue;
+          const int room = header->sectionSize(column);
+          const QString heading = header->model()->headerData(column, Qt::Horizontal).toString();
+          if (QFontMetrics(header->font()).horizontalAdvance(heading) + headingMargin > room) found << heading;
+          for (int row = 0; row < 2; ++row) {
+            const QModelIndex cell = list->model()->index(row, column, list->rootIndex());
+            const QString text = cell.data().toString();
+            if (metrics.horizontalAdvance(text) + cellMargin > room) found << text;
+          }
         }
-      }
-      // The last column stands whole in the list, not behind its edge.
-      if (header->length() > list->viewport()->width()) cut << QStringLiteral("the list's right edge");
+        // The last column stands whole in the list, not behind its edge.
+        if (header->length() > list->viewport()->width()) found << QStringLiteral("the list's right edge");
+        return found;
+      };
+      QTest::qWaitFor([&] { return cutTexts().isEmpty(); });
+      cut = cutTexts();
       dialog->reject();
     });
     p->Objekteladen1->trigger();
