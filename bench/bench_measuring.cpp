@@ -28,6 +28,7 @@
 #include "windows/appwindows.h"
 #include "windows/errorreport.h"
 #include "windows/mens1app.h"
+#include "bench/overlay_figures.h"
 #include "bench/program_folder.h"
 
 namespace {
@@ -44,29 +45,8 @@ TFakeScreenLayer& FakeOverlay(int n) {
   static TFakeScreenLayer screen;
   Prepare();
   screen.Screen = {QRect(0, 0, Width, Height), 1, QStringLiteral("fake")};
-  screen.MakePicture();
-  SetScreenLayer(&screen);
   TFPixel* overlay = App.FPixel;
-  TObjList& list = overlay->Objects;
-  while (list.Count() > 0) list.Delete(list.Count() - 1);
-  list.ResetList();
-  overlay->CopyScreen(screen.Screen, [](const QString&) {});
-  overlay->ShowOverScreen();
-  // Drawn as a user draws them: a move to each point and a click there.
-  std::mt19937 random(7);
-  std::uniform_int_distribution<int> x(100, Width - 100), y(100, Height - 100), d(-90, 90);
-  for (int i = 0; i < n; ++i) {
-    const int kind = i % (KindInterCol + 1);
-    list.NewKind = static_cast<uint8_t>(kind);
-    const QPoint start(x(random), y(random));
-    const int clicks = kind == KindLine || kind == KindSquare || kind == KindCircle ? 2 : 3;
-    for (int c = 0; c < clicks; ++c) {
-      const QPoint at = c == 0 ? start : start + QPoint(d(random), d(random));
-      overlay->FormMouseMove(at);
-      overlay->FormMouseDown(Qt::LeftButton, Qt::NoModifier, at);
-    }
-  }
-  overlay->ReDraw();
+  DrawFiguresAsAUser(overlay, screen, n);
   QCoreApplication::processEvents();
   return screen;
 }

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <random>
 
+#include "bench/overlay_figures.h"
 #include "bench/program_folder.h"
 #include "drawing/classtable.h"
 #include "drawing/figfile.h"
@@ -32,28 +33,8 @@ TFPixel* Overlay(int n) {
   static TFakeScreenLayer screen;
   if (EnterProgramFolder("bench_recovery")) CreateWindows();
   screen.Screen = {QRect(0, 0, Width, Height), 1, QStringLiteral("fake")};
-  screen.MakePicture();
-  SetScreenLayer(&screen);
   TFPixel* overlay = App.FPixel;
-  TObjList& list = overlay->Objects;
-  while (list.Count() > 0) list.Delete(list.Count() - 1);
-  list.ResetList();
-  overlay->CopyScreen(screen.Screen, [](const QString&) {});
-  overlay->ShowOverScreen();
-  std::mt19937 random(7);
-  std::uniform_int_distribution<int> x(100, Width - 100), y(100, Height - 100), d(-90, 90);
-  for (int i = 0; i < n; ++i) {
-    const int kind = i % (KindInterCol + 1);
-    list.NewKind = static_cast<uint8_t>(kind);
-    const QPoint start(x(random), y(random));
-    const int clicks = kind == KindLine || kind == KindSquare || kind == KindCircle ? 2 : 3;
-    for (int c = 0; c < clicks; ++c) {
-      const QPoint at = c == 0 ? start : start + QPoint(d(random), d(random));
-      overlay->FormMouseMove(at);
-      overlay->FormMouseDown(Qt::LeftButton, Qt::NoModifier, at);
-    }
-  }
-  overlay->ReDraw();
+  DrawFiguresAsAUser(overlay, screen, n);
   emit overlay->FiguresChanged();  // unsaved, so worth keeping
   overlay->Recovery()->Settle(60000);
   QCoreApplication::processEvents();
